@@ -1,0 +1,61 @@
+#pragma once
+// The serial link's 1024-byte receive ring m_QueueRead: single producer (the watcher thread),
+// single consumer (the UI thread), no lock. One slot always stays free, so it holds 1023 bytes.
+#include <atomic>
+#include <cstdint>
+
+namespace cv {
+
+class CByteRing {
+ public:
+  static constexpr std::int32_t kSize = 1024;
+
+  // Count of queued bytes, 0..1023.
+  std::int32_t Count() const {
+    return (m_nQueueHead.load(std::memory_order_acquire) -
+            m_nQueueTail.load(std::memory_order_acquire) + kSize) % kSize;
+  }
+  std::int32_t FreeSpace() const { return kSize - 1 - Count(); }
+
+  // Producer side. Returns false (byte dropped) when the ring is full.
+  bool Push(std::uint8_t byte) {
+    const std::int32_t head = m_nQueueHead.load(std::memory_order_relaxed);
+    const std::int32_t next = (head + 1) % kSize;
+    if (next == m_nQueueTail.load(std::memory_order_acquire)) return false;
+    m_QueueRead[head] = byte;
+    m_nQueueHead.store(next, std::memory_order_release);
+    return true;
+  }
+
+  // Consumer side: takes the count once, then that many bytes in order, handing each to fn.
+  // Bytes that arrive meanwhile stay for the next drain. Returns the number taken.
+  template <class Fn>
+  std::int32_t Drain(Fn&& fn) {
+    const std::int32_t count = Count();
+    std::int32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::uint8_t byte = m_QueueRead[tail];
+      tail = (tail + 1) % kSize;
+      m_nQueueTail.store(tail, std::memory_order_release);
+      fn(byte);
+    }
+    return count;
+  }
+
+  // Bytes and both indexes to 0. Only while no watcher runs.
+  void Clear() {
+    for (auto& b : m_QueueRead) b = 0;
+    m_nQueueHead.store(0, std::memory_order_relaxed);
+    m_nQueueTail.store(0, std::memory_order_relaxed);
+  }
+
+  std::int32_t Head() const { return m_nQueueHead.load(std::memory_order_acquire); }
+  std::int32_t Tail() const { return m_nQueueTail.load(std::memory_order_acquire); }
+
+ private:
+  std::uint8_t m_QueueRead[kSize] = {};
+  std::atomic<std::int32_t> m_nQueueHead{0};
+  std::atomic<std::int32_t> m_nQueueTail{0};
+};
+
+}  // namespace cv
