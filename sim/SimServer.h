@@ -1,0 +1,81 @@
+#pragma once
+// Runs a CSimUnit on a real byte channel in its own thread: a pseudo-terminal (the tool opens the
+// slave like a USB serial port) or a TCP listener on the loopback interface (one connection at a
+// time; a new connection replaces the one being served).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "sim/SimUnit.h"
+
+namespace cv {
+
+struct SimServerOptions {
+  enum class Transport { kPty, kTcp };
+  Transport transport = Transport::kPty;
+  // Pseudo-terminal: when set, a symbolic link at this path points to the slave while the unit
+  // is present (an existing file that is not a symbolic link is never replaced).
+  std::string linkPath;
+  // TCP: the loopback port; 0 picks a free one, which is then kept for restarts and Start again.
+  std::uint16_t tcpPort = 0;
+  // Latency before each command reply.
+  int replyDelayMs = 0;
+  // When not 0, characters are paced at one per 10 bit times in each direction.
+  int baud = 0;
+  // Latency before any answer, command replies and transfer echoes alike.
+  int turnaroundMs = 0;
+  // How long the unit stays away after an acknowledged restart request.
+  int restartDelayMs = 1000;
+};
+
+class CSimServer {
+ public:
+  explicit CSimServer(SimServerOptions options, CSimUnit unit = CSimUnit());
+  ~CSimServer();  // stops the thread and closes everything
+  CSimServer(const CSimServer&) = delete;
+  CSimServer& operator=(const CSimServer&) = delete;
+
+  // Plugs the unit in: creates the pseudo-terminal or the listener and starts the thread. The
+  // unit is power-cycled (see CSimUnit::PowerCycle). False with a reason when it fails.
+  bool Start(std::string* error = nullptr);
+  // Pulls the unit: the pseudo-terminal (and the link) or the listener and the connection go
+  // away. Safe when stopped.
+  void Stop();
+  bool Running() const;
+
+  // Where the tool opens the unit: the link path when one is set, else the slave path. Kept
+  // across Stop; Start may give a new slave (the link then follows it).
+  std::string Path() const;
+  std::string SlavePath() const;
+  // The bound TCP port (0 before the first Start).
+  std::uint16_t Port() const;
+
+  // True from the delivery of a restart acknowledgement until the unit is back.
+  bool Restarting() const;
+  // Completed restarts and accepted TCP connections since construction.
+  int RestartCount() const;
+  int ConnectionCount() const;
+
+  // Runs fn(CSimUnit&) under the unit's lock, from any thread. fn must not call back into the
+  // server.
+  template <typename Fn>
+  auto WithUnit(Fn&& fn) -> decltype(fn(std::declval<CSimUnit&>())) {
+    std::lock_guard<std::mutex> lock(m_unitMutex);
+    return fn(m_unit);
+  }
+
+  // Called on the server thread, without the unit's lock, after the stored state changed.
+  // Set before Start.
+  void SetChangeHandler(std::function<void()> handler);
+
+ private:
+  struct Impl;
+  std::mutex m_unitMutex;
+  CSimUnit m_unit;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace cv
