@@ -1,0 +1,141 @@
+#include "cli/CommandLine.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace cv::cli {
+namespace {
+
+// Command options that take a value.
+const std::set<std::string> kValueOptions = {
+    "--port", "--tcp", "--timeout", "--model", "-o", "--output", "--ip", "--mask", "--gateway",
+    "--tcp-port", "--baud", "--data", "--parity", "--stop", "--flow", "--mode", "--video",
+    "--audio", "--trigger", "--server", "--ca-file"};
+const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
+                                            "-h"};
+
+bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
+  const auto colon = text.rfind(':');
+  cl.tcpHost = text.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string port = text.substr(colon + 1);
+    char* end = nullptr;
+    const long v = std::strtol(port.c_str(), &end, 10);
+    if (port.empty() || *end != '\0' || v < 1 || v > 65535) {
+      error = "--tcp: port '" + port + "' is not 1..65535";
+      return false;
+    }
+    cl.tcpPort = static_cast<int>(v);
+  }
+  if (cl.tcpHost.empty()) {
+    error = "--tcp needs a host";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv, std::string& error) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    std::string arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])))) {
+      std::string value;
+      bool hasValue = false;
+      if (const auto eq = arg.find('='); eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasValue = true;
+      }
+      if (kFlagOptions.count(arg)) {
+        if (hasValue) {
+          error = arg + " takes no value";
+          return std::nullopt;
+        }
+        if (arg == "--rs232") cl.rs232 = true;
+        else if (arg == "--json") cl.json = true;
+        else if (arg == "--trace") cl.trace = true;
+        else cl.flags.insert(arg == "-h" ? "--help" : arg);
+        continue;
+      }
+      if (!kValueOptions.count(arg)) {
+        error = "unknown option " + arg;
+        return std::nullopt;
+      }
+      if (!hasValue) {
+        if (i + 1 >= argv.size()) {
+          error = arg + " needs a value";
+          return std::nullopt;
+        }
+        value = argv[++i];
+      }
+      if (arg == "--port") {
+        cl.port = value;
+      } else if (arg == "--tcp") {
+        if (!ParseHostPort(value, cl, error)) return std::nullopt;
+      } else if (arg == "--timeout") {
+        char* end = nullptr;
+        cl.timeoutSeconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(cl.timeoutSeconds > 0) || cl.timeoutSeconds > 86400) {
+          error = "--timeout: '" + value + "' is not a number of seconds";
+          return std::nullopt;
+        }
+      } else {
+        cl.values[arg == "--output" ? "-o" : arg] = value;
+      }
+      continue;
+    }
+    if (cl.command.empty()) {
+      cl.command = arg;
+    } else {
+      cl.args.push_back(arg);
+    }
+  }
+  if (!cl.port.empty() && !cl.tcpHost.empty()) {
+    error = "--port and --tcp cannot be used together";
+    return std::nullopt;
+  }
+  if (cl.rs232 && !cl.tcpHost.empty()) {
+    error = "--rs232 is a serial link type; it cannot be used with --tcp";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+std::string UsageText() {
+  return R"(usage: cvctl [--port PATH | --tcp HOST[:PORT]] [--rs232] [--json] [--timeout SECONDS] [--trace] COMMAND ...
+
+Finding the unit:
+  --port PATH        try this serial port only (default: scan /dev/ttyACM0..14, /dev/ttyUSB0..14)
+  --tcp HOST[:PORT]  connect over TCP/IP (port 23 by default)
+  --rs232            direct RS-232 link (57600 baud) instead of USB (115200 baud)
+  --timeout SECONDS  how long to look for the unit (default 15)
+  --trace            print every command sent and reply received on stderr
+  --json             machine-readable results on stdout
+
+Commands:
+  info                                  identity, versions, release date and clock
+  flash FILE.znf [--force]              update the firmware (refuses another model's file)
+  inspect FILE.znf                      show a firmware file's header and check it
+  fetch [--model CV3100|CV3200] [-o FILE] [--server URL] [--ca-file PEM]
+                                        download the newest firmware file
+  get network|rs232|ir|rs232-out|trigger|sensors|status
+  set unit-name NAME
+  set clock                             from this computer's clock
+  set network --ip A.B.C.D --mask A.B.C.D --gateway A.B.C.D --tcp-port N
+  set rs232-mode MODE
+  set rs232 --baud N --data 7|8 --parity none|odd|even --stop 1|2 --flow none|hardware
+  set ir-mode MODE
+  set ir|rs232-out|trigger CHANNEL|all VOLTS
+  set sensor CHANNEL --mode port|video|audio|trigger [--video V] [--audio V] [--trigger V]
+  calibrate CHANNEL video|audio         find a sensor reference automatically
+  defaults sensors                      every input back to Port Mode with default references
+  doctor                                why a unit on a serial port is not found
+
+Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
+4 file or download error, 5 model mismatch refused.
+)";
+}
+
+}  // namespace cv::cli

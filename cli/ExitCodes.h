@@ -1,0 +1,14 @@
+#pragma once
+
+namespace cv::cli {
+
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitNotFound = 1,       // no unit answered within --timeout
+  kExitUsage = 2,          // bad arguments or values; nothing was sent
+  kExitLinkLost = 3,       // the link was lost or the unit did not answer
+  kExitFileError = 4,      // a firmware file could not be read, fetched or written
+  kExitModelMismatch = 5,  // the file is for the other model and --force was not given
+};
+
+}  // namespace cv::cli
