@@ -196,10 +196,9 @@ class CSimUnit {
   bool Load(const std::string& path, std::string* error = nullptr);
   bool Save(const std::string& path, std::string* error = nullptr) const;
 
-  struct State;  // the stored state (defined in SimState.h)
+  struct Impl;  // the inside, opaque to users
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
 

@@ -1,0 +1,411 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <thread>
+
+namespace cv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TimedByte {
+  Clock::time_point due;
+  char byte;
+};
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+struct CSimServer::Impl {
+  explicit Impl(SimServerOptions o) : opt(std::move(o)) {}
+
+  SimServerOptions opt;
+  std::function<void()> changeHandler;
+  std::thread thread;
+  int wakeFd = -1;
+  std::atomic<bool> stopRequested{false};
+  bool running = false;  // touched only by the thread calling Start and Stop
+
+  mutable std::mutex infoMutex;  // guards slavePath
+  std::string slavePath;
+  std::atomic<std::uint16_t> port{0};
+  std::atomic<bool> restarting{false};
+  std::atomic<int> restarts{0};
+  std::atomic<int> connections{0};
+
+  // Owned by the server thread while it runs.
+  int masterFd = -1;
+  int slaveFd = -1;  // held open so the master never sees a hang-up between the tool's opens
+  int listenFd = -1;
+  int connFd = -1;
+
+  bool IsTcp() const { return opt.transport == SimServerOptions::Transport::kTcp; }
+  int DataFd() const { return IsTcp() ? connFd : masterFd; }
+
+  bool OpenPty(std::string* error);
+  bool OpenListener(std::string* error);
+  void CloseConnection();
+  void Run(std::mutex& unitMutex, CSimUnit& unit);
+};
+
+bool CSimServer::Impl::OpenPty(std::string* error) {
+  if (::openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) {
+    if (error) *error = Errno("openpty");
+    return false;
+  }
+  termios tio{};
+  if (::tcgetattr(slaveFd, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slaveFd, TCSANOW, &tio);
+  }
+  ::fcntl(masterFd, F_SETFL, ::fcntl(masterFd, F_GETFL) | O_NONBLOCK);
+  ::fcntl(masterFd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
+  char name[256] = {};
+  if (::ptsname_r(masterFd, name, sizeof name) != 0) {
+    if (error) *error = Errno("ptsname");
+    CloseFd(masterFd);
+    CloseFd(slaveFd);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(infoMutex);
+    slavePath = name;
+  }
+  if (opt.linkPath.empty()) return true;
+
+  // Only a symbolic link is ever replaced, and atomically, so a tool polling the path sees
+  // either the old slave or the new one.
+  struct stat st{};
+  if (::lstat(opt.linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    if (error) *error = opt.linkPath + " exists and is not a symbolic link";
+    CloseFd(masterFd);
+    CloseFd(slaveFd);
+    return false;
+  }
+  const std::string temp = opt.linkPath + ".new";
+  ::unlink(temp.c_str());
+  if (::symlink(name, temp.c_str()) != 0 || ::rename(temp.c_str(), opt.linkPath.c_str()) != 0) {
+    if (error) *error = Errno(("link " + opt.linkPath).c_str());
+    ::unlink(temp.c_str());
+    CloseFd(masterFd);
+    CloseFd(slaveFd);
+    return false;
+  }
+  return true;
+}
+
+bool CSimServer::Impl::OpenListener(std::string* error) {
+  listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listenFd < 0) {
+    if (error) *error = Errno("socket");
+    return false;
+  }
+  int one = 1;
+  ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port.load());
+  if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd, 8) != 0) {
+    if (error) *error = Errno("bind/listen");
+    CloseFd(listenFd);
+    return false;
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return true;
+}
+
+void CSimServer::Impl::CloseConnection() {
+  if (connFd < 0) return;
+  // Read what the tool still sent, so that closing sends an orderly end after the last reply
+  // rather than a reset that could destroy it.
+  char sink[512];
+  while (::recv(connFd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+  ::shutdown(connFd, SHUT_WR);
+  CloseFd(connFd);
+}
+
+void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
+  enum class Phase { kServing, kDraining, kAway };
+  Phase phase = Phase::kServing;
+  Clock::time_point backAt{};
+  std::deque<TimedByte> in;
+  std::deque<TimedByte> out;
+  Clock::time_point lastIn{};
+  Clock::time_point lastOut{};
+  bool writeBlocked = false;
+  const auto charTime = opt.baud > 0 ? std::chrono::microseconds(10'000'000 / opt.baud)
+                                     : std::chrono::microseconds(0);
+  const auto replyDelay = std::chrono::milliseconds(std::max(0, opt.replyDelayMs));
+  const auto turnaround = std::chrono::milliseconds(std::max(0, opt.turnaroundMs));
+  const auto restartDelay = std::chrono::milliseconds(std::max(0, opt.restartDelayMs));
+  std::uint64_t revision;
+  {
+    std::lock_guard<std::mutex> lock(unitMutex);
+    revision = unit.Revision();
+  }
+
+  auto dropLink = [&] {
+    CloseConnection();
+    in.clear();
+    out.clear();
+    writeBlocked = false;
+    std::lock_guard<std::mutex> lock(unitMutex);
+    unit.ResetLink();
+  };
+  auto notifyIfChanged = [&](std::uint64_t now) {
+    if (now != revision) {
+      revision = now;
+      if (changeHandler) changeHandler();
+    }
+  };
+
+  while (!stopRequested.load()) {
+    Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    auto consider = [&deadline](Clock::time_point t) {
+      if (!deadline || t < *deadline) deadline = t;
+    };
+    if (!in.empty() && phase == Phase::kServing) consider(in.front().due);
+    if (!out.empty() && !writeBlocked) consider(out.front().due);
+    if (phase == Phase::kAway) consider(backAt);
+    int timeoutMs = -1;
+    if (deadline) {
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
+      timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+    }
+
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {wakeFd, POLLIN, 0};
+    const int dataFd = DataFd();
+    int dataIndex = -1;
+    int listenIndex = -1;
+    if (dataFd >= 0) {
+      dataIndex = static_cast<int>(count);
+      fds[count++] = {dataFd, static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0};
+    }
+    if (listenFd >= 0) {
+      listenIndex = static_cast<int>(count);
+      fds[count++] = {listenFd, POLLIN, 0};
+    }
+    if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t value;
+      [[maybe_unused]] ssize_t n = ::read(wakeFd, &value, sizeof value);
+    }
+    if (stopRequested.load()) break;
+    now = Clock::now();
+
+    if (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN)) {
+      int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        // One connection at a time: the newest one is the tool that is talking now.
+        dropLink();
+        connFd = fd;
+        int one = 1;
+        ::setsockopt(connFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++connections;
+        continue;  // the new connection is polled from the next round
+      }
+    }
+
+    if (dataIndex >= 0 && (fds[dataIndex].revents & (POLLOUT | POLLERR | POLLHUP)))
+      writeBlocked = false;
+    if (dataIndex >= 0 && (fds[dataIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buf[4096];
+      ssize_t n = IsTcp() ? ::recv(dataFd, buf, sizeof buf, 0) : ::read(dataFd, buf, sizeof buf);
+      if (n > 0 && phase == Phase::kServing) {
+        for (ssize_t i = 0; i < n; ++i) {
+          lastIn = std::max(now, lastIn) + charTime;
+          in.push_back({lastIn, buf[i]});
+        }
+      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        if (IsTcp()) dropLink();
+      }
+      // While the unit is away what arrives is lost, as on the real line.
+    }
+
+    if (phase == Phase::kServing && !in.empty() && in.front().due <= now) {
+      std::uint64_t after;
+      {
+        std::lock_guard<std::mutex> lock(unitMutex);
+        while (!in.empty() && in.front().due <= now) {
+          const TimedByte b = in.front();
+          in.pop_front();
+          const bool echo = unit.TransferActive();
+          std::string reply = unit.Feed(std::string_view(&b.byte, 1));
+          if (!reply.empty()) {
+            Clock::time_point at = std::max(b.due + turnaround + (echo ? Clock::duration(0) : replyDelay),
+                                            lastOut);
+            for (char c : reply) {
+              at += charTime;
+              out.push_back({at, c});
+            }
+            lastOut = at;
+          }
+          if (unit.PendingRestart() != SimRestart::kNone) {
+            phase = Phase::kDraining;
+            restarting = true;
+            in.clear();
+          }
+        }
+        after = unit.Revision();
+      }
+      notifyIfChanged(after);
+    }
+
+    if (DataFd() < 0) {
+      out.clear();
+    } else if (!writeBlocked && !out.empty() && out.front().due <= now) {
+      std::string chunk;
+      for (const TimedByte& b : out) {
+        if (b.due > now) break;
+        chunk += b.byte;
+      }
+      ssize_t n = IsTcp() ? ::send(connFd, chunk.data(), chunk.size(), MSG_NOSIGNAL)
+                          : ::write(masterFd, chunk.data(), chunk.size());
+      if (n > 0) {
+        out.erase(out.begin(), out.begin() + n);
+        if (static_cast<std::size_t>(n) < chunk.size()) writeBlocked = true;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        writeBlocked = true;
+      } else if (n < 0 && errno != EINTR) {
+        if (IsTcp()) dropLink();
+        else out.clear();
+      }
+    }
+
+    if (phase == Phase::kDraining && out.empty()) {
+      // The acknowledgement is out: the unit goes away.
+      if (IsTcp()) {
+        dropLink();
+        CloseFd(listenFd);
+      }
+      phase = Phase::kAway;
+      backAt = now + restartDelay;
+    }
+    if (phase == Phase::kAway && now >= backAt) {
+      if (IsTcp() && listenFd < 0 && !OpenListener(nullptr)) {
+        backAt = now + std::chrono::milliseconds(100);  // the port is busy for a moment
+        continue;
+      }
+      std::uint64_t after;
+      {
+        std::lock_guard<std::mutex> lock(unitMutex);
+        unit.CompleteRestart();
+        after = unit.Revision();
+      }
+      in.clear();
+      lastIn = lastOut = Clock::time_point{};
+      phase = Phase::kServing;
+      restarting = false;
+      ++restarts;
+      notifyIfChanged(after);
+    }
+  }
+}
+
+CSimServer::CSimServer(SimServerOptions options, CSimUnit unit)
+    : m_unit(std::move(unit)), m_impl(std::make_unique<Impl>(std::move(options))) {
+  m_impl->port = m_impl->opt.tcpPort;
+}
+
+CSimServer::~CSimServer() { Stop(); }
+
+bool CSimServer::Start(std::string* error) {
+  Impl& s = *m_impl;
+  if (s.running) return true;
+  s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (s.wakeFd < 0) {
+    if (error) *error = Errno("eventfd");
+    return false;
+  }
+  bool opened = s.IsTcp() ? s.OpenListener(error) : s.OpenPty(error);
+  if (!opened) {
+    CloseFd(s.wakeFd);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_unitMutex);
+    m_unit.PowerCycle();
+  }
+  s.stopRequested = false;
+  s.restarting = false;
+  s.running = true;
+  s.thread = std::thread([this] { m_impl->Run(m_unitMutex, m_unit); });
+  return true;
+}
+
+void CSimServer::Stop() {
+  Impl& s = *m_impl;
+  if (!s.running) return;
+  s.stopRequested = true;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(s.wakeFd, &one, sizeof one);
+  s.thread.join();
+  s.CloseConnection();
+  CloseFd(s.listenFd);
+  CloseFd(s.masterFd);
+  CloseFd(s.slaveFd);
+  CloseFd(s.wakeFd);
+  if (!s.IsTcp() && !s.opt.linkPath.empty()) {
+    struct stat st{};
+    if (::lstat(s.opt.linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      ::unlink(s.opt.linkPath.c_str());
+  }
+  s.restarting = false;
+  s.running = false;
+}
+
+bool CSimServer::Running() const { return m_impl->running; }
+
+std::string CSimServer::Path() const {
+  if (!m_impl->opt.linkPath.empty()) return m_impl->opt.linkPath;
+  return SlavePath();
+}
+
+std::string CSimServer::SlavePath() const {
+  std::lock_guard<std::mutex> lock(m_impl->infoMutex);
+  return m_impl->slavePath;
+}
+
+std::uint16_t CSimServer::Port() const { return m_impl->port.load(); }
+bool CSimServer::Restarting() const { return m_impl->restarting.load(); }
+int CSimServer::RestartCount() const { return m_impl->restarts.load(); }
+int CSimServer::ConnectionCount() const { return m_impl->connections.load(); }
+
+void CSimServer::SetChangeHandler(std::function<void()> handler) {
+  m_impl->changeHandler = std::move(handler);
+}
+
+}  // namespace cv

@@ -1,0 +1,56 @@
+#pragma once
+// Inside of CSimUnit, shared by its command handling and its accessors.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "sim/SimBlockReceiver.h"
+#include "sim/SimState.h"
+#include "sim/SimUnit.h"
+
+namespace cv {
+
+struct CSimUnit::Impl {
+  SimUnitState s;
+  SimFaults faults;
+  SimRestart pending = SimRestart::kNone;
+  std::function<void(SimRestart)> restartHandler;
+  bool silent = false;  // a fault has silenced the unit until it is power-cycled
+
+  // Command reception: a "(...)" frame, or a line outside frames (clock lines, sequence open).
+  bool inFrame = false;
+  bool frameTooLong = false;
+  std::string frame;
+  std::string line;
+  bool lineTooLong = false;
+  CSimBlockReceiver transfer;
+  unsigned noiseIndex = 0;
+
+  std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+  std::function<std::int64_t()> nowMs;
+  std::deque<SimTraceEntry> trace;
+  std::function<void(const SimTraceEntry&)> traceSink;
+  std::uint64_t revision = 0;
+
+  void Note(SimTraceEntry::Kind kind, std::string text);
+  void Changed() { ++revision; }
+  void ResetReception();
+
+  void HandleByte(char c, std::string& out);
+  void HandleFrame(std::string_view content, std::string& out);
+  void HandleLine(std::string_view text, std::string& out);
+  void SendFramed(std::string_view content, std::string& out);
+  void SendRaw(std::string_view bytes, std::string& out);
+  void RequestRestart(SimRestart kind);
+  bool Ignored(std::string_view mnemonic) const;
+};
+
+}  // namespace cv
+
+namespace cv {
+// The 28-byte answer to the clock query, and the SSS text of a state.
+std::string SimClockText(const SimClock& clock);
+std::string SimSensorStatus(const SimUnitState& state);
+}  // namespace cv
