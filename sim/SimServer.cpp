@@ -307,9 +307,10 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
 
     if (phase == Phase::kDraining && out.empty()) {
       // The acknowledgement is out: the unit goes away.
+      // The listener goes first: once the tool sees the connection end, new ones are refused.
       if (IsTcp()) {
-        dropLink();
         CloseFd(listenFd);
+        dropLink();
       }
       phase = Phase::kAway;
       backAt = now + restartDelay;

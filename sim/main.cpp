@@ -1,0 +1,225 @@
+// cvsim: a simulated CV3100/CV3200 unit on a pseudo-terminal or a loopback TCP port.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/SimServer.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: cvsim (--pty [--link PATH] | --tcp PORT) [options]\n"
+               "  --model CV3100|CV3200     unit model (default CV3200)\n"
+               "  --mode app|boot           firmware running at start (default app)\n"
+               "  --state FILE              load at start, save on every change and at exit\n"
+               "  --trace FILE|-            trace of commands and replies (- for stderr)\n"
+               "  --reply-delay MS          latency before each command reply\n"
+               "  --baud N                  pace characters at N baud in each direction\n"
+               "  --turnaround MS           latency before any answer\n"
+               "  --restart-delay MS        time away on a restart (default 1000)\n"
+               "  --silent-after-blocks N   stop answering after N firmware blocks\n"
+               "  --wrong-echo-at K         echo the K-th transfer character wrong\n"
+               "  --noise                   noise and line ends between replies\n"
+               "  --never-answer MNEMONIC   ignore this command (repeatable)\n");
+}
+
+bool ToInt(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
+}
+
+// Control characters of the trace are shown escaped, so each entry stays on one line.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cv::SimServerOptions options;
+  bool transportGiven = false;
+  cv::SimModel model = cv::SimModel::kCV3200;
+  bool modelGiven = false;
+  cv::SimMode mode = cv::SimMode::kApplication;
+  bool modeGiven = false;
+  std::string statePath;
+  std::string tracePath;
+  cv::SimFaults faults;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "cvsim: %s needs a value\n", arg.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    auto number = [&](long low, long high) {
+      long value = 0;
+      const char* text = next();
+      if (!ToInt(text, low, high, value)) {
+        std::fprintf(stderr, "cvsim: bad value for %s: %s\n", arg.c_str(), text);
+        std::exit(2);
+      }
+      return value;
+    };
+    if (arg == "--pty") {
+      options.transport = cv::SimServerOptions::Transport::kPty;
+      transportGiven = true;
+    } else if (arg == "--link") {
+      options.linkPath = next();
+    } else if (arg == "--tcp") {
+      options.transport = cv::SimServerOptions::Transport::kTcp;
+      options.tcpPort = static_cast<std::uint16_t>(number(0, 65535));
+      transportGiven = true;
+    } else if (arg == "--model") {
+      const std::string v = next();
+      if (v != "CV3100" && v != "CV3200") {
+        std::fprintf(stderr, "cvsim: --model is CV3100 or CV3200\n");
+        return 2;
+      }
+      model = v == "CV3100" ? cv::SimModel::kCV3100 : cv::SimModel::kCV3200;
+      modelGiven = true;
+    } else if (arg == "--mode") {
+      const std::string v = next();
+      if (v != "app" && v != "boot") {
+        std::fprintf(stderr, "cvsim: --mode is app or boot\n");
+        return 2;
+      }
+      mode = v == "boot" ? cv::SimMode::kBootLoader : cv::SimMode::kApplication;
+      modeGiven = true;
+    } else if (arg == "--state") {
+      statePath = next();
+    } else if (arg == "--trace") {
+      tracePath = next();
+    } else if (arg == "--reply-delay") {
+      options.replyDelayMs = static_cast<int>(number(0, 60000));
+    } else if (arg == "--baud") {
+      options.baud = static_cast<int>(number(1, 10000000));
+    } else if (arg == "--turnaround") {
+      options.turnaroundMs = static_cast<int>(number(0, 60000));
+    } else if (arg == "--restart-delay") {
+      options.restartDelayMs = static_cast<int>(number(0, 600000));
+    } else if (arg == "--silent-after-blocks") {
+      faults.silentAfterBlocks = static_cast<int>(number(0, 1000000));
+    } else if (arg == "--wrong-echo-at") {
+      faults.wrongEchoAt = number(1, 1000000000);
+    } else if (arg == "--noise") {
+      faults.noise = true;
+    } else if (arg == "--never-answer") {
+      faults.neverAnswer.emplace_back(next());
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "cvsim: unknown option %s\n", arg.c_str());
+      Usage();
+      return 2;
+    }
+  }
+  if (!transportGiven) {
+    Usage();
+    return 2;
+  }
+  if (!options.linkPath.empty() && options.transport != cv::SimServerOptions::Transport::kPty) {
+    std::fprintf(stderr, "cvsim: --link goes with --pty\n");
+    return 2;
+  }
+
+  cv::CSimUnit unit(model, mode);
+  if (!statePath.empty()) {
+    std::ifstream exists(statePath);
+    std::string error;
+    if (exists && !unit.Load(statePath, &error)) {
+      std::fprintf(stderr, "cvsim: %s: %s\n", statePath.c_str(), error.c_str());
+      return 1;
+    }
+    // Options on the command line win over the file.
+    if (modelGiven) unit.SetModel(model);
+    if (modeGiven) unit.SetMode(mode);
+  }
+  unit.SetFaults(faults);
+
+  FILE* trace = nullptr;
+  if (tracePath == "-") {
+    trace = stderr;
+  } else if (!tracePath.empty()) {
+    trace = std::fopen(tracePath.c_str(), "a");
+    if (!trace) {
+      std::fprintf(stderr, "cvsim: %s: %s\n", tracePath.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  if (trace) {
+    unit.SetTraceSink([trace](const cv::SimTraceEntry& e) {
+      const char* kind = e.kind == cv::SimTraceEntry::Kind::kReceived ? "<-"
+                         : e.kind == cv::SimTraceEntry::Kind::kSent   ? "->"
+                                                                       : "--";
+      std::fprintf(trace, "%10lld %s %s\n", static_cast<long long>(e.timeMs), kind,
+                   Printable(e.text).c_str());
+      std::fflush(trace);
+    });
+  }
+
+  // The signals are taken by sigwait below; the server thread inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  cv::CSimServer server(options, std::move(unit));
+  std::mutex saveMutex;
+  auto save = [&] {
+    if (statePath.empty()) return;
+    std::lock_guard<std::mutex> lock(saveMutex);
+    std::string error;
+    bool ok = server.WithUnit([&](cv::CSimUnit& u) { return u.Save(statePath, &error); });
+    if (!ok) std::fprintf(stderr, "cvsim: %s\n", error.c_str());
+  };
+  server.SetChangeHandler(save);
+  save();
+
+  std::string error;
+  if (!server.Start(&error)) {
+    std::fprintf(stderr, "cvsim: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.transport == cv::SimServerOptions::Transport::kTcp)
+    std::printf("tcp %u\n", static_cast<unsigned>(server.Port()));
+  else
+    std::printf("%s\n", server.SlavePath().c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&signals, &received);
+
+  server.Stop();
+  save();
+  if (trace && trace != stderr) std::fclose(trace);
+  return 0;
+}
