@@ -118,7 +118,15 @@ struct CWebGrab::Transfer {
   std::string host;
   bool resolved = false;
   bool tooLarge = false;
+  bool stalled = false;
   bool inHeaders = false;
+  // The stall clock runs from the moment the request goes out; the connect time-out covers the
+  // time before.
+  bool requestOut = false;
+  std::size_t headerBytes = 0;
+  curl_off_t lastCount = -1;
+  std::chrono::steady_clock::time_point lastActivity;
+  std::chrono::milliseconds stallLimit{0};
 
   static size_t OnData(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -151,6 +159,7 @@ struct CWebGrab::Transfer {
       t->grab->m_rawHeaders.clear();
       t->session->OnStatusCallback(kStatusReceivingResponse);
     }
+    t->headerBytes += n;
     t->grab->m_rawHeaders.append(line);
     if (line == "\r\n" || line == "\n") {
       t->inHeaders = false;
@@ -182,6 +191,8 @@ struct CWebGrab::Transfer {
     auto* t = static_cast<Transfer*>(user);
     t->session->OnStatusCallback(kStatusConnectedToServer);
     t->session->OnStatusCallback(kStatusSendingRequest);
+    t->requestOut = true;
+    t->lastCount = -1;
     return CURL_PREREQFUNC_OK;
   }
 
@@ -193,9 +204,28 @@ struct CWebGrab::Transfer {
     return 0;
   }
 
-  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  // Called at least once a second, also while nothing arrives: the place to give up on a
+  // cancel or a server that went silent. (libcurl's own low-speed guard stays as a backstop; it
+  // only reacts after whole seconds of averaging.)
+  static int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
+                        curl_off_t uploaded) {
     auto* t = static_cast<Transfer*>(user);
-    return t->grab->Cancelled() ? 1 : 0;
+    if (t->grab->Cancelled()) {
+      return 1;
+    }
+    if (!t->requestOut) {
+      return 0;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t count = downloaded + uploaded + static_cast<curl_off_t>(t->headerBytes);
+    if (count != t->lastCount) {
+      t->lastCount = count;
+      t->lastActivity = now;
+    } else if (now - t->lastActivity >= t->stallLimit) {
+      t->stalled = true;
+      return 1;
+    }
+    return 0;
   }
 };
 
@@ -255,10 +285,9 @@ bool CWebGrab::Fetch(const std::string& url, std::vector<std::uint8_t>& out,
   }
   CURL* h = easy.get();
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  const long stallSeconds =
-      std::max(1L, static_cast<long>(
-                       ((m_receiveTimeout > 0 ? m_receiveTimeout : kDefaultReceiveTimeoutMs) + 999) /
-                       1000));
+  const int receiveTimeout = m_receiveTimeout > 0 ? m_receiveTimeout : kDefaultReceiveTimeoutMs;
+  transfer.stallLimit = std::chrono::milliseconds(receiveTimeout);
+  const long stallSeconds = std::max(1L, static_cast<long>((receiveTimeout + 999) / 1000) + 1);
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -323,6 +352,9 @@ bool CWebGrab::Fetch(const std::string& url, std::vector<std::uint8_t>& out,
     out.clear();
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       return Fail("The server sent more than " + std::to_string(m_maxBytes) + " bytes");
+    }
+    if (transfer.stalled) {
+      return Fail("The server sent nothing for " + std::to_string(receiveTimeout) + " ms");
     }
     if (code == CURLE_ABORTED_BY_CALLBACK) {
       return Fail("Download cancelled");
