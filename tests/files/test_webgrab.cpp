@@ -49,8 +49,9 @@ class WebGrabTest : public ::testing::Test {
                              "all_proxy", "ALL_PROXY"}) {
       ::unsetenv(name);
     }
-    // Short limits so that a stalled server ends a test in about a second.
-    m_grab.SetReceiveTimeout(1000);
+    // Short limits so that nothing can hang a test, yet loose enough for a loaded machine; the
+    // stall test sets its own.
+    m_grab.SetReceiveTimeout(5000);
     m_grab.SetConnectTimeout(5000);
     m_grab.SetTotalTimeout(30000);
   }
@@ -130,7 +131,7 @@ TEST_F(WebGrabTest, AnswersThatAreNotTheFirmwareAreRefused) {
     SCOPED_TRACE(c.name);
     CLoopbackHttpServer server([&](const std::string&) { return CannedReply{c.reply}; });
     CWebGrab grab;
-    grab.SetReceiveTimeout(1000);
+    grab.SetReceiveTimeout(5000);
     if (c.maxBytes) {
       grab.SetMaxBytes(c.maxBytes);
     }
@@ -225,7 +226,7 @@ TEST_F(WebGrabTlsTest, UntrustedCertificateIsRefused) {
   for (const std::string& caFile : {std::string(), m_tls.StrangerCertificateFile().string()}) {
     SCOPED_TRACE(caFile);
     CWebGrab grab;
-    grab.SetReceiveTimeout(1000);
+    grab.SetReceiveTimeout(5000);
     grab.SetCaFile(caFile);
     const FirmwareDownload d = FetchFirmware(grab, m_tls.Url(), kCV3100, {});
     EXPECT_EQ("Download Unsuccessful", d.resultText);
