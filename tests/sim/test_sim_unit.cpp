@@ -206,7 +206,7 @@ TEST(SimUnitSensors, StatusBitsFollowModeReferenceAndSignal) {
     const int channel = static_cast<int>(i) + 1;
     unit.SetSensor(channel, cases[i].sensor);
     unit.SetSignalLevel(channel, cases[i].signal);
-    char expect[8];
+    char expect[16];
     std::snprintf(expect, sizeof expect, "(%02X)", cases[i].detects ? 1u << i : 0u);
     EXPECT_EQ(unit.Feed("(ReadSSS)"), expect) << "case " << i;
   }
