@@ -10,7 +10,7 @@ namespace {
 const std::set<std::string> kValueOptions = {
     "--port", "--tcp", "--timeout", "--model", "-o", "--output", "--ip", "--mask", "--gateway",
     "--tcp-port", "--baud", "--data", "--parity", "--stop", "--flow", "--mode", "--video",
-    "--audio", "--trigger", "--server", "--ca-file"};
+    "--audio", "--trigger", "--server", "--ca-file", "--device", "--version", "--date"};
 const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
                                             "-h"};
 
@@ -131,6 +131,8 @@ Commands:
   set sensor CHANNEL --mode port|video|audio|trigger [--video V] [--audio V] [--trigger V]
   calibrate CHANNEL video|audio         find a sensor reference automatically
   defaults sensors                      every input back to Port Mode with default references
+  pack IMAGE --device NAME --version V --date YYYY-MM-DD -o FILE.znf
+                                        make a firmware file from an image
   doctor                                why a unit on a serial port is not found
 
 Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,

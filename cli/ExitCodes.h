@@ -1,4 +1,6 @@
 #pragma once
+#include <ostream>
+#include <string>
 
 namespace cv::cli {
 
@@ -10,5 +12,11 @@ enum ExitCode : int {
   kExitFileError = 4,      // a firmware file could not be read, fetched or written
   kExitModelMismatch = 5,  // the file is for the other model and --force was not given
 };
+
+// Prints "cvctl: message" on the error stream and gives the exit code back.
+inline ExitCode Fail(std::ostream& err, ExitCode code, const std::string& message) {
+  err << "cvctl: " << message << "\n";
+  return code;
+}
 
 }  // namespace cv::cli

@@ -108,7 +108,10 @@ std::optional<int> NamedList::Find(std::string_view text) const {
     // The entry itself, or its first word ("9600" for "9600bps", "8" for "8 Bit", "user").
     std::string head = name.substr(0, name.find(' '));
     if (head.size() > 3 && head.ends_with("bps")) head.resize(head.size() - 3);
-    if (want == name || want == head) return static_cast<int>(i);
+    // "IR Sensor:Bypass" is known by its last word.
+    const auto colon = name.rfind(':');
+    const std::string tail = colon == std::string::npos ? std::string() : name.substr(colon + 1);
+    if (want == name || want == head || (!tail.empty() && want == tail)) return static_cast<int>(i);
   }
   return std::nullopt;
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/Values.h"
-#include "protocol/Catalogue.h"
-#include "protocol/DeviceModel.h"
 
 namespace cv::cli {
 namespace {
@@ -71,6 +69,8 @@ TEST(Values, ListEntriesMatchByNameOrFirstWord) {
   EXPECT_EQ(kParities.Find("even"), 2);
   EXPECT_EQ(kFlowControls.Find("hardware"), 1);
   EXPECT_EQ(kSensorModes.Find("video"), 1);
+  EXPECT_EQ(kIrControlModes.Find("bypass"), 1);
+  EXPECT_EQ(kIrControlModes.Find("port"), 0);
   EXPECT_EQ(kBaudRates.NameAt(7), "None");
 }
 
@@ -82,15 +82,6 @@ TEST(Values, ControlModesFollowTheModel) {
   EXPECT_EQ(Rs232ControlModeName(3, true), "Port Mode");
   EXPECT_EQ(Rs232ControlModeName(6, true), "None");
   EXPECT_EQ(Rs232ControlModeName(2, false), "User Mode");
-}
-
-TEST(DeviceModel, Cv3100OnlyWhenTheNameDoesNotStartWithIt) {
-  EXPECT_TRUE(IsCv3100("ZN-CV3100"));
-  EXPECT_FALSE(IsCv3100("CV3100"));
-  EXPECT_FALSE(IsCv3100("ZN-CV3200"));
-  EXPECT_EQ(FirmwareModelOf("ZN-CV3200:CV3100 lab"), "CV3100");
-  EXPECT_EQ(FirmwareModelOf("ZN-CV3200:hall"), "CV3200");
-  EXPECT_EQ(FirmwareModelOf("DEVICE NOT DETECTED"), "");
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+#include "cli/FlashCommand.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "cli/HeadlessWindows.h"
+#include "cli/Progress.h"
+#include "cli/Report.h"
+#include "cli/Resolve.h"
+#include "cli/UnitLinks.h"
+#include "files/FirmwareFetch.h"
+#include "files/FirmwareFile.h"
+#include "msg/qt/QtMessageLoop.h"
+#include "protocol/firmware/FirmwareEngine.h"
+
+namespace cv::cli {
+namespace {
+
+// What the three headless pages learn from the engine.
+struct PageState {
+  std::string deviceName, unitName, bootVersion, appVersion, releaseDate;
+  int linkLost = 0;
+  int totalBlocks = 0;
+  int blocksDone = 0;
+  long bytesSent = 0;
+  std::string log;
+  bool completed = false;
+  bool watchdog = false;
+};
+
+void Take(PageState& s, const Message& msg) {
+  switch (msg.id) {
+    case UM_DEVICE_NAME: s.deviceName = ReplyText(msg.wParam); break;
+    case UM_UNIT_NAME: s.unitName = ReplyText(msg.wParam); break;
+    case UM_BOOTLOADER_VERSION: s.bootVersion = ReplyText(msg.wParam); break;
+    case UM_FIRMWARE_VERSION: s.appVersion = ReplyText(msg.wParam); break;
+    case UM_RELEASE_DATE: s.releaseDate = ReplyText(msg.wParam); break;
+    case UM_LINK_LOST: ++s.linkLost; break;
+    case UM_TRANSFER_START: s.totalBlocks = static_cast<int>(msg.wParam); break;
+    case UM_TRANSFER_PROGRESS:
+      s.blocksDone = static_cast<int>(msg.wParam);
+      if (msg.lParam != 0) s.bytesSent = msg.lParam;
+      break;
+    case UM_LOG_LINE: {
+      const std::string line(ReplyText(msg.wParam));
+      s.log += line;
+      if (line == CFirmwareEngine::kCompletedLine) s.completed = true;
+      if (line == CFirmwareEngine::kWatchdogLine) s.watchdog = true;
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  if (cl.args.size() != 1) return Fail(err, kExitUsage, "flash needs one FILE.znf");
+  const FirmwareReadResult file = ReadFirmwareFile(cl.args[0]);
+  if (!file.Ok()) return Fail(err, kExitFileError, cl.args[0] + ": " + file.reason);
+  if (file.image.Empty()) return Fail(err, kExitFileError, cl.args[0] + ": the file holds no image");
+
+  // Page 2's copies of the version and date, which the engine reads after the transfer.
+  char version[5] = {};
+  char releaseDate[11] = {};
+  std::strncpy(version, file.header.Version().data(), std::min<std::size_t>(4, file.header.Version().size()));
+  std::strncpy(releaseDate, file.header.ReleaseDate().data(),
+               std::min<std::size_t>(10, file.header.ReleaseDate().size()));
+
+  CQtMessageLoop loop;
+  CWaiter waiter;
+  CHeadlessFrame frame(waiter);
+  UnitLinks links;
+  CFirmwareEngine engine(loop, frame, links.serial, links.tcp, PortsOf(cl));
+  PageState state;
+  bool everConnected = false;
+  frame.onStatus = [&](const std::string& text) {
+    if (text == "Connected Successfully!!!") everConnected = true;
+    if (cl.trace) err << "status: " << text << "\n";
+  };
+  if (cl.trace) {
+    engine.SetTraceHook([&](CFirmwareEngine::TraceKind kind, std::string_view text) {
+      err << (kind == CFirmwareEngine::TraceKind::kSent ? "> " : "< ") << TraceText(text) << "\n";
+    });
+  }
+  const auto handler = [&](const Message& msg) { Take(state, msg); };
+  CHeadlessPage page1(waiter, handler), page2(waiter, handler), page3(waiter, handler);
+  std::unique_ptr<CTcpConnectDialog> dialog;
+  const int timeoutMs = static_cast<int>(cl.timeoutSeconds * 1000);
+
+  engine.Start();
+  page1.Attach(loop, engine.Window());
+  page1.Post(UM_REG_DOWNLOAD_PAGE1, page1.Window());
+  const int linkType = LinkTypeOf(cl);
+  if (linkType != kLinkUsb) page1.Post(UM_SET_LINK_TYPE, static_cast<WParam>(linkType));
+  if (linkType == kLinkTcpIp) {
+    const auto address = ResolveIPv4(cl.tcpHost);
+    if (!address) return Fail(err, kExitNotFound, "cannot find host '" + cl.tcpHost + "'");
+    dialog = std::make_unique<CTcpConnectDialog>(loop, engine.Window(), waiter, *address, cl.tcpPort);
+    if (!dialog->ConnectWithin(waiter, timeoutMs)) {
+      return Fail(err, kExitNotFound, "cannot connect to " + cl.tcpHost + ":" + std::to_string(cl.tcpPort));
+    }
+  }
+
+  // Page 1: the unit is found, switched to its boot loader if needed, and identified.
+  if (!waiter.Until([&] { return frame.NextEnabled(); }, timeoutMs)) {
+    return everConnected ? Fail(err, kExitLinkLost, "the unit was found but stopped answering")
+                         : Fail(err, kExitNotFound, "no unit found (try 'cvctl doctor')");
+  }
+  const FirmwareModel* unitModel = SelectFirmwareModel(state.deviceName);
+  const FirmwareModel* fileModel = SelectFirmwareModel(file.header.DeviceName());
+  if (unitModel != fileModel && !cl.flags.count("--force")) {
+    return Fail(err, kExitModelMismatch,
+                "the file is for " + std::string(file.header.DeviceName()) + " but the unit is " +
+                    state.deviceName + " (use --force to flash it anyway)");
+  }
+
+  // Page 2: hand over the image, its version and its release date. The engine reads the unit's
+  // five values again for this page; wait for them so the report can name the old version.
+  state.releaseDate.clear();
+  frame.SetPage(1);
+  page2.Attach(loop, engine.Window());
+  page2.Post(UM_REG_DOWNLOAD_PAGE2, page2.Window());
+  page2.Post(UM_FIRMWARE_IMAGE, static_cast<WParam>(file.image.Size()),
+             reinterpret_cast<LParam>(file.image.Data()));
+  page2.Post(UM_SET_VERSION_TEXT, PassBuffer(version));
+  page2.Post(UM_SET_DATE_TEXT, PassBuffer(releaseDate));
+  if (!waiter.Until([&] { return frame.NextEnabled() && !state.releaseDate.empty(); }, timeoutMs)) {
+    return Fail(err, kExitLinkLost, "the unit stopped answering before the download");
+  }
+  const std::string previous = state.appVersion;
+
+  // Page 3: the download run.
+  frame.SetPage(2);
+  page3.Attach(loop, engine.Window());
+  page3.Post(UM_REG_DOWNLOAD_PAGE3, page3.Window());
+  const auto started = std::chrono::steady_clock::now();
+  int lastPercent = -1;
+  int shownBlocks = -1;
+  const long totalBytes = file.image.Size();
+  const int lostBefore = state.linkLost;
+  for (;;) {
+    // Wake for each progress message; the watchdog bounds any silence to about 3 s.
+    const bool moved = waiter.Until([&] {
+      return state.blocksDone != shownBlocks || state.completed || state.watchdog ||
+             state.linkLost != lostBefore || frame.FinishEnabled();
+    }, 60000);
+    if (!moved) {
+      if (errIsTerminal) err << "\n";
+      return Fail(err, kExitLinkLost, "the transfer made no progress for a minute");
+    }
+    if (state.blocksDone != shownBlocks) {
+      shownBlocks = state.blocksDone;
+      const long done = state.blocksDone >= state.totalBlocks ? totalBytes : std::min(totalBytes, state.bytesSent);
+      if (errIsTerminal) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const int percent = state.totalBlocks ? state.blocksDone * 100 / state.totalBlocks : 0;
+        err << "\r" << ProgressBar(percent, done, totalBytes, seconds > 0.2 ? done / seconds : 0) << std::flush;
+      } else {
+        std::string line = ProgressLine(state.blocksDone, state.totalBlocks, state.bytesSent, lastPercent);
+        if (line.size() >= 2) line.erase(line.size() - 2, 1);  // the log's CR LF becomes LF
+        err << line << std::flush;
+      }
+    }
+    if (state.completed || state.watchdog || state.linkLost != lostBefore) break;
+    if (frame.FinishEnabled()) break;
+  }
+  if (errIsTerminal) err << "\n";
+  // Finish is enabled in the same step that posts the completion line: let the line arrive.
+  if (frame.FinishEnabled()) waiter.Until([&] { return state.completed || state.watchdog; }, 2000);
+  if (state.watchdog) {
+    return Fail(err, kExitLinkLost, "the unit stopped answering during the transfer; it stays in its "
+                                    "boot loader, run flash again");
+  }
+  if (!state.completed) return Fail(err, kExitLinkLost, "the unit was lost while finishing the update");
+
+  CReport report;
+  report.Add("deviceName", "Device name", state.deviceName);
+  report.Add("previousVersion", "Previous firmware", previous);
+  report.Add("version", "New firmware", version);
+  report.Add("releaseDate", "Release date", releaseDate);
+  report.Add("bytes", "Image bytes", QJsonValue(static_cast<double>(totalBytes)), std::to_string(totalBytes));
+  report.Add("result", "Result", "Firmware Download Completed!!!");
+  report.Print(out, cl.json);
+  return kExitDone;
+}
+
+}  // namespace cv::cli

@@ -1,0 +1,132 @@
+#include "cli/SetupSession.h"
+
+#include <QCoreApplication>
+
+#include "cli/Resolve.h"
+#include "protocol/Catalogue.h"
+
+namespace cv::cli {
+namespace {
+
+constexpr const char* kConnected = "Connected Successfully!!!";
+constexpr const char* kDisconnected = "Disconnected!!! Check the Cable Connection";
+
+constexpr unsigned kTabRegistration[7] = {UM_REG_TCPIP_TAB, UM_REG_RS232_TAB, UM_REG_IR_TAB,
+                                          UM_REG_RSTX_TAB,  UM_REG_TRIGGER_TAB, UM_REG_SENSOR_TAB,
+                                          UM_REG_STATUS_TAB};
+
+}  // namespace
+
+CSetupSession::CSetupSession(const CommandLine& cl, std::ostream& err)
+    : m_cl(cl),
+      m_err(err),
+      m_frame(m_waiter),
+      m_engine(m_loop, m_frame, m_links.serial, m_links.tcp, PortsOf(cl)),
+      m_unitPage(m_waiter, [this](const Message& msg) { OnPageMessage(msg); }) {
+  m_frame.onStatus = [this](const std::string& text) {
+    if (text == kConnected) m_everConnected = true;
+    if (m_cl.trace) m_err << "status: " << text << "\n";
+  };
+  if (cl.trace) {
+    m_engine.SetTraceHook([this](CSetupEngine::TraceDirection dir, std::string_view text) {
+      m_err << (dir == CSetupEngine::TraceDirection::kSent ? "> " : "< ") << TraceText(text) << "\n";
+    });
+  }
+}
+
+CSetupSession::~CSetupSession() {
+  m_dialog.reset();
+  for (auto& tab : m_tabs) tab.reset();
+  m_tabHost.reset();
+  m_engine.Stop();
+}
+
+bool CSetupSession::Cv3100() const { return IsCv3100(m_unit.deviceName); }
+
+void CSetupSession::OnPageMessage(const Message& msg) { m_values.Take(msg, m_unit, m_linkLost); }
+
+ExitCode CSetupSession::Connect(std::string& error) {
+  m_engine.Start();
+  m_unitPage.Attach(m_loop, m_engine.Window());
+  m_unitPage.Post(UM_REG_UNIT_PAGE, m_unitPage.Window());
+  const int timeoutMs = static_cast<int>(m_cl.timeoutSeconds * 1000);
+
+  const int linkType = LinkTypeOf(m_cl);
+  if (linkType != kLinkUsb) m_unitPage.Post(UM_SET_LINK_TYPE, static_cast<WParam>(linkType));
+  if (linkType == kLinkTcpIp) {
+    const auto address = ResolveIPv4(m_cl.tcpHost);
+    if (!address) {
+      error = "cannot find host '" + m_cl.tcpHost + "'";
+      return kExitNotFound;
+    }
+    m_dialog = std::make_unique<CTcpConnectDialog>(m_loop, m_engine.Window(), m_waiter, *address,
+                                                   m_cl.tcpPort);
+    if (!m_dialog->ConnectWithin(m_waiter, timeoutMs)) {
+      error = "cannot connect to " + m_cl.tcpHost + ":" + std::to_string(m_cl.tcpPort);
+      return kExitNotFound;
+    }
+  }
+  if (m_waiter.Until([this] { return m_frame.NextEnabled(); }, timeoutMs)) return kExitDone;
+  if (m_everConnected) {
+    error = "the unit was found but stopped answering";
+    return kExitLinkLost;
+  }
+  error = linkType == kLinkTcpIp ? "no unit answered at " + m_cl.tcpHost
+                                 : "no unit found (try 'cvctl doctor')";
+  return kExitNotFound;
+}
+
+ExitCode CSetupSession::Wait(const std::function<bool()>& done, std::string& error, int timeoutMs) {
+  const int lostBefore = m_linkLost;
+  const bool ok = m_waiter.Until(
+      [&] { return done() || m_linkLost != lostBefore || m_frame.Status() == kDisconnected; },
+      timeoutMs);
+  if (ok && done()) return kExitDone;
+  error = ok ? "the link to the unit was lost" : "the unit did not answer in time";
+  return kExitLinkLost;
+}
+
+CHeadlessPage& CSetupSession::TabPage(int tab) {
+  if (!m_tabHost) {
+    // "Next >": the tab host is the wizard's second page.
+    m_frame.SetPage(1);
+    m_tabHost = std::make_unique<CHeadlessPage>(m_waiter, [this](const Message& msg) { OnPageMessage(msg); });
+    m_tabHost->Attach(m_loop, m_engine.Window());
+    m_tabHost->Post(UM_REG_TAB_HOST, m_tabHost->Window());
+  }
+  auto& page = m_tabs[tab];
+  if (!page) {
+    page = std::make_unique<CHeadlessPage>(m_waiter, [this](const Message& msg) { OnPageMessage(msg); });
+    page->Attach(m_loop, m_tabHost->Window());
+    page->Post(kTabRegistration[tab], page->Window());
+  }
+  return *page;
+}
+
+ExitCode CSetupSession::ReadTab(int tab, std::string& error) {
+  TabPage(tab);
+  TabValues& v = m_values;
+  std::function<bool()> done;
+  switch (tab) {
+    case kTabNetwork: v.port.reset(); done = [&v] { return v.port.has_value(); }; break;
+    case kTabRs232: v.ic.reset(); done = [&v] { return v.ic.has_value(); }; break;
+    case kTabIr: v.ir[7].reset(); done = [&v] { return v.ir[7].has_value(); }; break;
+    case kTabRs232Out: v.rs232Out[7].reset(); done = [&v] { return v.rs232Out[7].has_value(); }; break;
+    case kTabTrigger: v.trigger[7].reset(); done = [&v] { return v.trigger[7].has_value(); }; break;
+    case kTabSensor: v.ssm[7].reset(); done = [&v] { return v.ssm[7].has_value(); }; break;
+    default: v.irSensor.reset(); done = [&v] { return v.irSensor.has_value(); }; break;
+  }
+  m_tabHost->Post(UM_TAB_SELECTED, static_cast<WParam>(tab));
+  return Wait(done, error);
+}
+
+ExitCode CSetupSession::Request(int tab, unsigned id, WParam wParam, LParam lParam,
+                                const std::function<bool()>& done, std::string& error) {
+  CHeadlessPage& page = tab < 0 ? m_unitPage : TabPage(tab);
+  page.Post(id, wParam, lParam);
+  // Deliver the request now, so that done() is judged on the sequence it starts.
+  QCoreApplication::sendPostedEvents(&m_loop);
+  return Wait(done, error);
+}
+
+}  // namespace cv::cli

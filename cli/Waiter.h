@@ -1,0 +1,41 @@
+#pragma once
+// Runs the Qt event loop until a condition holds or a time-out passes. The condition is checked
+// whenever a headless page or frame reports something (Check) and every few milliseconds, since
+// some engine steps (a return to idle) show in no message to a page.
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+
+namespace cv::cli {
+
+class CWaiter {
+ public:
+  // True when done() held before timeoutMs passed.
+  bool Until(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [this] { Check(); });
+    m_loop = &loop;
+    m_done = done;
+    deadline.start(timeoutMs);
+    poll.start(10);
+    loop.exec();
+    m_loop = nullptr;
+    m_done = nullptr;
+    return done();
+  }
+
+  void Check() {
+    if (m_loop && m_done && m_done()) m_loop->quit();
+  }
+
+ private:
+  QEventLoop* m_loop = nullptr;
+  std::function<bool()> m_done;
+};
+
+}  // namespace cv::cli

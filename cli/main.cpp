@@ -1,0 +1,41 @@
+// cvctl: find, inspect, update and configure a Corvane unit from a terminal or a script.
+#include <QCoreApplication>
+#include <iostream>
+#include <unistd.h>
+
+#include "cli/CommandLine.h"
+#include "cli/FileCommands.h"
+#include "cli/FlashCommand.h"
+#include "cli/SetupCommands.h"
+#include "msg/MessageBox.h"
+
+int main(int argc, char** argv) {
+  using namespace cv::cli;
+  QCoreApplication app(argc, argv);
+  cv::SetMessageBoxHook([](const std::string& text) { std::cerr << "cvctl: " << text << std::endl; });
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto cl = ParseCommandLine(args, error);
+  if (!cl) {
+    std::cerr << "cvctl: " << error << "\n" << UsageText();
+    return kExitUsage;
+  }
+  if (cl->flags.count("--help") || cl->command.empty() || cl->command == "help") {
+    (cl->command.empty() && !cl->flags.count("--help") ? std::cerr : std::cout) << UsageText();
+    return cl->command.empty() && !cl->flags.count("--help") ? kExitUsage : kExitDone;
+  }
+  const std::string& c = cl->command;
+  if (c == "info") return RunInfo(*cl, std::cout, std::cerr);
+  if (c == "get") return RunGet(*cl, std::cout, std::cerr);
+  if (c == "set") return RunSet(*cl, std::cout, std::cerr);
+  if (c == "calibrate") return RunCalibrate(*cl, std::cout, std::cerr);
+  if (c == "defaults") return RunDefaults(*cl, std::cout, std::cerr);
+  if (c == "flash") return RunFlash(*cl, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  if (c == "inspect") return RunInspect(*cl, std::cout, std::cerr);
+  if (c == "fetch") return RunFetch(*cl, std::cout, std::cerr);
+  if (c == "pack") return RunPack(*cl, std::cout, std::cerr);
+  if (c == "doctor") return RunDoctorCommand(*cl, std::cout, std::cerr);
+  std::cerr << "cvctl: unknown command '" << c << "'\n" << UsageText();
+  return kExitUsage;
+}
