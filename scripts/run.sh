@@ -6,9 +6,6 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "$(nproc)" --target cvctl cvsim
 
-if [ -x scripts/demo.sh ]; then
-  exec scripts/demo.sh build/release "$@"
-fi
-echo "Built. The command-line tool and simulated unit are not part of this build yet."
+exec scripts/demo.sh build/release "$@"
