@@ -74,8 +74,10 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   CFirmwareEngine engine(loop, frame, links.serial, links.tcp, PortsOf(cl));
   PageState state;
   bool everConnected = false;
+  int reboots = 0;
   frame.onStatus = [&](const std::string& text) {
     if (text == "Connected Successfully!!!") everConnected = true;
+    if (text.rfind("Rebooting", 0) == 0) ++reboots;
     if (cl.trace) err << "status: " << text << "\n";
   };
   if (cl.trace) {
@@ -102,8 +104,17 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     }
   }
 
-  // Page 1: the unit is found, switched to its boot loader if needed, and identified.
-  if (!waiter.Until([&] { return frame.NextEnabled(); }, timeoutMs)) {
+  // Page 1: the unit is found, switched to its boot loader if needed, and identified. The engine
+  // gives a unit that jumps to its boot loader 5 s to restart; that wait does not count.
+  // A unit that identified itself and then fell silent is reported at once, not rescanned.
+  const auto lost = [&] { return everConnected && frame.Status() == "Disconnected!!! Check the Cable Connection"; };
+  const auto ready = [&] { return frame.NextEnabled() || lost(); };
+  bool found = waiter.Until(ready, timeoutMs);
+  for (int seen = 0; !found && reboots > seen;) {
+    seen = reboots;
+    found = waiter.Until(ready, timeoutMs + 6000);
+  }
+  if (!found || lost()) {
     return everConnected ? Fail(err, kExitLinkLost, "the unit was found but stopped answering")
                          : Fail(err, kExitNotFound, "no unit found (try 'cvctl doctor')");
   }

@@ -66,7 +66,11 @@ ExitCode CSetupSession::Connect(std::string& error) {
       return kExitNotFound;
     }
   }
-  if (m_waiter.Until([this] { return m_frame.NextEnabled(); }, timeoutMs)) return kExitDone;
+  // A unit that identified itself and then fell silent is reported at once, not rescanned.
+  const auto lost = [this] { return m_everConnected && m_frame.Status() == kDisconnected; };
+  if (m_waiter.Until([&] { return m_frame.NextEnabled() || lost(); }, timeoutMs) && !lost()) {
+    return kExitDone;
+  }
   if (m_everConnected) {
     error = "the unit was found but stopped answering";
     return kExitLinkLost;

@@ -1,0 +1,240 @@
+// cvctl as a user runs it, against the simulated unit on a pseudo-terminal and on loopback TCP.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ToolRunner.h"
+#include "files/FirmwareFile.h"
+#include "sim/SimServer.h"
+
+namespace cv {
+namespace {
+namespace fs = std::filesystem;
+using test::RunTool;
+using test::ToolResult;
+
+enum class Transport { kPty, kTcp };
+
+class CvctlTest : public ::testing::TestWithParam<Transport> {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("cvctl-e2e-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::replace(m_dir.begin(), m_dir.end(), '/', '_');
+    m_dir = "/tmp/" + m_dir.substr(5);
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    m_server.reset();
+    fs::remove_all(m_dir);
+  }
+
+  void StartUnit(CSimUnit unit = CSimUnit(), int restartDelayMs = 300) {
+    SimServerOptions options;
+    options.transport = GetParam() == Transport::kPty ? SimServerOptions::Transport::kPty
+                                                      : SimServerOptions::Transport::kTcp;
+    options.restartDelayMs = restartDelayMs;
+    m_server = std::make_unique<CSimServer>(options, std::move(unit));
+    std::string error;
+    ASSERT_TRUE(m_server->Start(&error)) << error;
+  }
+
+  std::vector<std::string> Where() const {
+    if (GetParam() == Transport::kPty) return {"--port", m_server->SlavePath()};
+    return {"--tcp", "127.0.0.1:" + std::to_string(m_server->Port())};
+  }
+
+  ToolResult Cvctl(std::vector<std::string> args) {
+    std::vector<std::string> all = Where();
+    all.push_back("--timeout");
+    all.push_back("5");
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool(CVCTL_PATH, all);
+  }
+
+  // Everything the unit received, in order.
+  std::vector<std::string> Received() {
+    return m_server->WithUnit([](CSimUnit& u) {
+      std::vector<std::string> out;
+      for (const auto& e : u.Trace())
+        if (e.kind == SimTraceEntry::Kind::kReceived) out.push_back(e.text);
+      return out;
+    });
+  }
+  bool ReceivedCommand(const std::string& command) {
+    const auto all = Received();
+    return std::find(all.begin(), all.end(), command) != all.end();
+  }
+
+  std::string m_dir;
+  std::unique_ptr<CSimServer> m_server;
+};
+
+TEST_P(CvctlTest, InfoShowsTheUnitsIdentity) {
+  StartUnit();
+  const ToolResult r = Cvctl({"--json", "info"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"deviceName\": \"ZN-CV3200\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"firmwareVersion\""), std::string::npos);
+}
+
+TEST_P(CvctlTest, FlashFromApplicationModeUpdatesTheUnit) {
+  StartUnit();
+  std::vector<std::uint8_t> image(300);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const std::string file = m_dir + "/update.znf";
+  ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", "2.03", "2020-01-31", image));
+
+  const ToolResult r = Cvctl({"flash", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Progress = 100%,  Block END"), std::string::npos) << r.err;
+  std::vector<std::uint8_t> padded = image;
+  padded.resize(512, 0);
+  m_server->WithUnit([&](CSimUnit& u) {
+    EXPECT_EQ(u.Image(), padded);
+    EXPECT_EQ(u.StoredVersion(), "2.03");
+    EXPECT_EQ(u.StoredDate(), "2020-01-31");
+  });
+  EXPECT_TRUE(ReceivedCommand("(JumpBP)"));
+  // The restarted application reports the new version.
+  const ToolResult after = Cvctl({"--json", "info"});
+  ASSERT_EQ(after.exitCode, 0) << after.err;
+  EXPECT_NE(after.out.find("\"firmwareVersion\": \"2.03\""), std::string::npos) << after.out;
+}
+
+TEST_P(CvctlTest, AnotherModelsFileIsRefusedUnlessForced) {
+  StartUnit();
+  const std::string file = m_dir + "/other.znf";
+  ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3100", "2.03", "2020-01-31", std::vector<std::uint8_t>(10, 1)));
+  const ToolResult r = Cvctl({"flash", file});
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_FALSE(ReceivedCommand("(DownFW)"));
+}
+
+// Each set command and the bytes the unit must receive for it.
+struct SetCase {
+  std::vector<std::string> args;
+  std::vector<std::string> expected;  // in this order, not necessarily adjacent
+};
+
+TEST_P(CvctlTest, SetCommandsSendTheTabsWireBytes) {
+  CSimUnit unit;
+  unit.SetRs232ControlMode(2);  // User Mode: line settings may be written
+  StartUnit(std::move(unit));
+  const SetCase cases[] = {
+      {{"set", "ir", "3", "7.5"}, {"(ReadIRO[8])", "(SaveIRO[3]<075>)"}},
+      {{"set", "rs232-out", "all", "5.5"}, {"(SaveRSO[1]<055>)", "(SaveRSO[8]<055>)"}},
+      {{"set", "trigger", "1", "3.3"}, {"(SaveTRO[1]<033>)"}},
+      {{"set", "unit-name", "Lobby"}, {"(SaveUN<Lobby           >)", "(ReadUN)"}},
+      {{"set", "rs232-mode", "command"}, {"(ReadIC)", "(SaveRC<1>)"}},
+      {{"set", "rs232", "--baud", "19200", "--parity", "even"},
+       {"(SaveR1<3>)", "(SaveR2<1>)", "(SaveR3<2>)", "(SaveR4<0>)", "(SaveR5<0>)", "(AppMRP)"}},
+      {{"set", "ir-mode", "bypass"}, {"(SaveIC<1>)"}},
+      {{"set", "sensor", "2", "--mode", "video", "--video", "1.2"},
+       {"(SaveASV[2]<12>)", "(SaveASA[2]<03>)", "(SaveTSM[2]<25>)", "(SaveSSM[2]<01>)"}},
+      {{"defaults", "sensors"}, {"(SaveASV[1]<05>)", "(SaveSSM[8]<00>)"}},
+  };
+  for (const auto& c : cases) {
+    m_server->WithUnit([](CSimUnit& u) { u.ClearTrace(); });
+    const ToolResult r = Cvctl(c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args[1] << ": " << r.err;
+    const auto received = Received();
+    auto at = received.begin();
+    for (const auto& want : c.expected) {
+      at = std::find(at, received.end(), want);
+      EXPECT_NE(at, received.end()) << c.args[1] << ": missing or out of order: " << want;
+      if (at == received.end()) break;
+    }
+  }
+  m_server->WithUnit([](CSimUnit& u) {
+    EXPECT_EQ(u.OutputLevel(SimOutput::kIr, 3), 75);
+    EXPECT_EQ(u.OutputLevel(SimOutput::kRs232, 8), 55);
+    EXPECT_EQ(u.UnitName(), "Lobby           ");
+    EXPECT_EQ(u.Rs232Properties()[0], 3);
+    EXPECT_EQ(u.IrControlMode(), 1);
+    EXPECT_EQ(u.Sensor(2).ssm, 0);  // the defaults came after the sensor write
+  });
+}
+
+TEST_P(CvctlTest, GetDecodesTheTabsValues) {
+  CSimUnit unit;
+  unit.SetOutputLevel(SimOutput::kTrigger, 4, 33);
+  StartUnit(std::move(unit));
+  const ToolResult trigger = Cvctl({"get", "trigger"});
+  ASSERT_EQ(trigger.exitCode, 0) << trigger.err;
+  EXPECT_NE(trigger.out.find("I/O 4: +3.3"), std::string::npos) << trigger.out;
+  const ToolResult network = Cvctl({"--json", "get", "network"});
+  ASSERT_EQ(network.exitCode, 0) << network.err;
+  EXPECT_NE(network.out.find("\"tcpPort\":"), std::string::npos) << network.out;
+  const ToolResult status = Cvctl({"get", "status"});
+  ASSERT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_NE(status.out.find("Relay2:"), std::string::npos) << status.out;
+}
+
+TEST_P(CvctlTest, BadArgumentsSendNothing) {
+  StartUnit();
+  const std::vector<std::vector<std::string>> bad = {
+      {"set", "ir", "9", "7.5"}, {"set", "ir", "3", "12.5"}, {"set", "network", "--ip", "1.2.3"},
+      {"set", "unit-name", "a(b)"}, {"set", "sensor", "1", "--mode", "radar"}, {"get", "everything"},
+      {"calibrate", "0", "video"}, {"frobnicate"}};
+  for (const auto& args : bad) {
+    const ToolResult r = Cvctl(args);
+    EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args.back() << ": " << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_P(CvctlTest, AUnitThatStopsAnsweringEndsWithExitThree) {
+  CSimUnit unit;
+  unit.SetFaults(SimFaults{-1, -1, false, {"ReadBV"}});
+  StartUnit(std::move(unit));
+  const ToolResult r = Cvctl({"info"});
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+}
+
+TEST_P(CvctlTest, AWrongEchoEndsTheFlashWithExitThreeAndNothingSentAfter) {
+  CSimUnit unit(SimModel::kCV3200, SimMode::kBootLoader);
+  unit.SetFaults(SimFaults{-1, 40, false, {}});
+  StartUnit(std::move(unit));
+  const std::string file = m_dir + "/update.znf";
+  ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", "2.03", "2020-01-31", std::vector<std::uint8_t>(2000, 0x5A)));
+  const ToolResult r = Cvctl({"flash", file});
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_FALSE(ReceivedCommand("(JumpAP)"));
+  m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.Mode(), SimMode::kBootLoader); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CvctlTest, ::testing::Values(Transport::kPty, Transport::kTcp),
+                         [](const auto& p) { return p.param == Transport::kPty ? "Pty" : "Tcp"; });
+
+TEST(Cvctl, NoUnitOnThePortEndsWithExitOne) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const ToolResult r = RunTool(CVCTL_PATH, {"--port", name, "--timeout", "1", "info"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  close(master);
+  close(slave);
+}
+
+TEST(Cvctl, InspectShowsTheHeaderAndRefusesABrokenFile) {
+  const std::string good = "/tmp/cvctl-inspect-" + std::to_string(getpid()) + ".znf";
+  ASSERT_TRUE(WriteFirmwareFile(good, "ZN-CV3100", "1.07", "2024-05-06", std::vector<std::uint8_t>(257, 3)));
+  const ToolResult r = RunTool(CVCTL_PATH, {"inspect", good});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("ZN-CV3100"), std::string::npos);
+  EXPECT_NE(r.out.find("Blocks of 256 bytes: 2"), std::string::npos) << r.out;
+  fs::resize_file(good, 296 + 100);
+  EXPECT_EQ(RunTool(CVCTL_PATH, {"inspect", good}).exitCode, 4);
+  fs::remove(good);
+  EXPECT_EQ(RunTool(CVCTL_PATH, {"inspect", good}).exitCode, 4);
+}
+
+}  // namespace
+}  // namespace cv
