@@ -65,10 +65,16 @@ void CQtMessageLoop::KillTimer(WindowId window, unsigned timerId) {
 
 void CQtMessageLoop::Post(WindowId target, unsigned id, WParam wParam, LParam lParam) {
   // postEvent is thread-safe and keeps the order of events posted to one receiver.
-  QCoreApplication::postEvent(this, new CMessageEvent(Message{target, id, wParam, lParam}));
+  auto* posted = new CMessageEvent(Message{target, id, wParam, lParam});
+  // Qt's own queue lock is invisible to ThreadSanitizer (Qt is not instrumented); this release,
+  // paired with the acquire in event(), states the hand-over of the event and of everything the
+  // posting thread wrote before it.
+  m_posted.fetch_add(1, std::memory_order_release);
+  QCoreApplication::postEvent(this, posted);
 }
 
 bool CQtMessageLoop::event(QEvent* e) {
+  m_posted.load(std::memory_order_acquire);
   if (e->type() == kMessageEvent) {
     m_windows.Dispatch(static_cast<CMessageEvent*>(e)->message());
     return true;

@@ -2,6 +2,8 @@
 // The message loop on Qt's event loop (QtCore only), used by the GUI and the command-line tool.
 // Create it on the thread that runs QCoreApplication::exec(); that thread is the UI thread.
 #include <QObject>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -31,6 +33,7 @@ class CQtMessageLoop final : public QObject, public IMessageLoop {
   CWindowTable m_windows;
   std::map<TimerKey, int> m_qtTimerOf;  // our timer -> Qt timer id
   std::map<int, TimerKey> m_timerOf;    // Qt timer id -> our timer
+  std::atomic<std::uint64_t> m_posted{0};  // orders each post before its delivery
 };
 
 }  // namespace cv

@@ -112,8 +112,8 @@ Outcome RunWizard(CSimServer& server, bool tcpIp, const std::vector<std::uint8_t
       p3 = loop.AddWindow(page3, engine.Window());
       loop.Post(p3, UM_REG_DOWNLOAD_PAGE3, p3);
       phase = 2;
-    } else if (phase == 2 &&
-               (engine.Completed() || logHas(CFirmwareEngine::kWatchdogLine))) {
+    } else if (phase == 2 && (logHas(CFirmwareEngine::kCompletedLine) ||
+                              logHas(CFirmwareEngine::kWatchdogLine))) {
       QCoreApplication::exit(0);
     }
   });
@@ -176,7 +176,7 @@ TEST_P(FirmwareEndToEnd, UpdatesTheSimulatedUnit) {
   const Outcome out = RunWizard(server, c.tcpIp, image, 240000);
   ASSERT_EQ(out.exitCode, 0) << "the run did not end";
   ASSERT_TRUE(out.completed);
-  EXPECT_EQ(out.log.back(), CFirmwareEngine::kCompletedLine);
+  EXPECT_EQ(out.log, std::vector<std::string>{std::string(CFirmwareEngine::kCompletedLine)});
   EXPECT_EQ(Seen(out.status, "Rebooting... Please wait around 5 seconds!!! "),
             c.startsInApplication);
   EXPECT_TRUE(Seen(out.status, "Connected Successfully!!!"));
