@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "files/CurlUrl.h"
+
 namespace cv {
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 bool HasPart(CURLU* url, CURLUPart part) {
   char* text = nullptr;
@@ -19,15 +18,6 @@ bool HasPart(CURLU* url, CURLUPart part) {
   return present;
 }
 
-std::string GetPart(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  std::string result;
-  if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text) {
-    result = text;
-  }
-  curl_free(text);
-  return result;
-}
 
 std::optional<std::string> Refuse(std::string* reason, std::string text) {
   if (reason) {
@@ -82,11 +72,11 @@ std::optional<std::string> FirmwareUrl(std::string_view server, const FirmwareMo
   if (address.find("://") == std::string::npos) {
     address.insert(0, "https://");
   }
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  CurlUrl url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
     return Refuse(reason, "Invalid download server address: " + address);
   }
-  const std::string scheme = GetPart(url.get(), CURLUPART_SCHEME);
+  const std::string scheme = CurlUrlPart(url.get(), CURLUPART_SCHEME);
   if (scheme != "http" && scheme != "https") {
     return Refuse(reason, "The download server must be an http or https address: " + address);
   }
@@ -95,7 +85,7 @@ std::optional<std::string> FirmwareUrl(std::string_view server, const FirmwareMo
     return Refuse(reason, "The download server address may name only a scheme, host, port and "
                           "path: " + address);
   }
-  std::string path = GetPart(url.get(), CURLUPART_PATH);
+  std::string path = CurlUrlPart(url.get(), CURLUPART_PATH);
   while (!path.empty() && path.back() == '/') {
     path.pop_back();
   }
@@ -103,7 +93,7 @@ std::optional<std::string> FirmwareUrl(std::string_view server, const FirmwareMo
   if (curl_url_set(url.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK) {
     return Refuse(reason, "Invalid download server address: " + address);
   }
-  return GetPart(url.get(), CURLUPART_URL);
+  return CurlUrlPart(url.get(), CURLUPART_URL);
 }
 
 FirmwareDownload CheckDownloadedFirmware(std::span<const std::uint8_t> bytes,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "files/CurlUrl.h"
 #include "files/FirmwareFile.h"
 
 namespace cv {
@@ -23,19 +24,7 @@ void GlobalInitOnce() {
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
-std::string UrlPart(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  std::string result;
-  if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text) {
-    result = text;
-  }
-  curl_free(text);
-  return result;
-}
 
 }  // namespace
 
@@ -264,11 +253,11 @@ bool CWebGrab::Fetch(const std::string& url, std::vector<std::uint8_t>& out,
   m_session->SetStatusWindow(std::move(statusWindow));
 
   // Only http and https, and https unless the address itself says http.
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  CurlUrl parsed(curl_url());
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return Fail("Invalid address: " + url);
   }
-  const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+  const std::string scheme = CurlUrlPart(parsed.get(), CURLUPART_SCHEME);
   if (scheme != "http" && scheme != "https") {
     return Fail("Unsupported address (only http and https): " + url);
   }
@@ -277,7 +266,7 @@ bool CWebGrab::Fetch(const std::string& url, std::vector<std::uint8_t>& out,
   transfer.grab = this;
   transfer.session = m_session.get();
   transfer.out = &out;
-  transfer.host = UrlPart(parsed.get(), CURLUPART_HOST);
+  transfer.host = CurlUrlPart(parsed.get(), CURLUPART_HOST);
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) {
