@@ -11,6 +11,7 @@
 #include "files/FirmwareFetch.h"
 #include "files/FirmwareFile.h"
 #include "msg/qt/QtMessageLoop.h"
+#include "protocol/StatusTexts.h"
 #include "protocol/firmware/FirmwareEngine.h"
 
 namespace cv::cli {
@@ -76,8 +77,8 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   bool everConnected = false;
   int reboots = 0;
   frame.onStatus = [&](const std::string& text) {
-    if (text == "Connected Successfully!!!") everConnected = true;
-    if (text.rfind("Rebooting", 0) == 0) ++reboots;
+    if (text == kStatusConnected) everConnected = true;
+    if (text.starts_with(kStatusRebootingPrefix)) ++reboots;
     if (cl.trace) err << "status: " << text << "\n";
   };
   if (cl.trace) {
@@ -107,7 +108,7 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   // Page 1: the unit is found, switched to its boot loader if needed, and identified. The engine
   // gives a unit that jumps to its boot loader 5 s to restart; that wait does not count.
   // A unit that identified itself and then fell silent is reported at once, not rescanned.
-  const auto lost = [&] { return everConnected && frame.Status() == "Disconnected!!! Check the Cable Connection"; };
+  const auto lost = [&] { return everConnected && frame.Status() == kStatusDisconnected; };
   const auto ready = [&] { return frame.NextEnabled() || lost(); };
   bool found = waiter.Until(ready, timeoutMs);
   for (int seen = 0; !found && reboots > seen;) {

@@ -4,12 +4,10 @@
 
 #include "cli/Resolve.h"
 #include "protocol/Catalogue.h"
+#include "protocol/StatusTexts.h"
 
 namespace cv::cli {
 namespace {
-
-constexpr const char* kConnected = "Connected Successfully!!!";
-constexpr const char* kDisconnected = "Disconnected!!! Check the Cable Connection";
 
 constexpr unsigned kTabRegistration[7] = {UM_REG_TCPIP_TAB, UM_REG_RS232_TAB, UM_REG_IR_TAB,
                                           UM_REG_RSTX_TAB,  UM_REG_TRIGGER_TAB, UM_REG_SENSOR_TAB,
@@ -24,7 +22,7 @@ CSetupSession::CSetupSession(const CommandLine& cl, std::ostream& err)
       m_engine(m_loop, m_frame, m_links.serial, m_links.tcp, PortsOf(cl)),
       m_unitPage(m_waiter, [this](const Message& msg) { OnPageMessage(msg); }) {
   m_frame.onStatus = [this](const std::string& text) {
-    if (text == kConnected) m_everConnected = true;
+    if (text == kStatusConnected) m_everConnected = true;
     if (m_cl.trace) m_err << "status: " << text << "\n";
   };
   if (cl.trace) {
@@ -67,7 +65,7 @@ ExitCode CSetupSession::Connect(std::string& error) {
     }
   }
   // A unit that identified itself and then fell silent is reported at once, not rescanned.
-  const auto lost = [this] { return m_everConnected && m_frame.Status() == kDisconnected; };
+  const auto lost = [this] { return m_everConnected && m_frame.Status() == kStatusDisconnected; };
   if (m_waiter.Until([&] { return m_frame.NextEnabled() || lost(); }, timeoutMs) && !lost()) {
     return kExitDone;
   }
@@ -83,7 +81,7 @@ ExitCode CSetupSession::Connect(std::string& error) {
 ExitCode CSetupSession::Wait(const std::function<bool()>& done, std::string& error, int timeoutMs) {
   const int lostBefore = m_linkLost;
   const bool ok = m_waiter.Until(
-      [&] { return done() || m_linkLost != lostBefore || m_frame.Status() == kDisconnected; },
+      [&] { return done() || m_linkLost != lostBefore || m_frame.Status() == kStatusDisconnected; },
       timeoutMs);
   if (ok && done()) return kExitDone;
   error = ok ? "the link to the unit was lost" : "the unit did not answer in time";

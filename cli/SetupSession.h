@@ -12,6 +12,7 @@
 #include "cli/TabValues.h"
 #include "cli/UnitLinks.h"
 #include "msg/qt/QtMessageLoop.h"
+#include "protocol/StatusTexts.h"
 #include "protocol/setup/SetupEngine.h"
 
 namespace cv::cli {
@@ -47,7 +48,7 @@ class CSetupSession {
   // reaches only the engine.
   bool EngineIdle() const { return m_engine.State() == CSetupEngine::kStateIdle; }
   // The unit was told to restart (after new network settings) and the engine let it go.
-  bool Restarting() const { return m_frame.Status().rfind("Rebooting", 0) == 0; }
+  bool Restarting() const { return m_frame.Status().starts_with(kStatusRebootingPrefix); }
 
   // Waits for done() while the unit answers; kExitLinkLost when it is lost.
   ExitCode Wait(const std::function<bool()>& done, std::string& error, int timeoutMs = 30000);

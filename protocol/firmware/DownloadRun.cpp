@@ -6,6 +6,7 @@
 
 #include "msg/Messages.h"
 #include "protocol/CommandTable.h"
+#include "protocol/StatusTexts.h"
 #include "protocol/firmware/FirmwareEngine.h"
 
 namespace cv {
@@ -158,7 +159,7 @@ void CFirmwareEngine::OnWatchdogTick() {
   if (m_completed) return;
   PostToPage(kPage3, UM_LOG_LINE, PassReplyText(kWatchdogLine.data()));
   CloseLink();
-  m_frame.SetStatusText("Disconnected!!! Check the Cable Connection");
+  m_frame.SetStatusText(std::string(kStatusDisconnected));
   m_state = kScan;
   m_receiveMode = 1;
   m_replyFlag = false;

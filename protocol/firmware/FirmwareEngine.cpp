@@ -4,6 +4,7 @@
 
 #include "msg/Messages.h"
 #include "protocol/CommandTable.h"
+#include "protocol/StatusTexts.h"
 
 namespace cv {
 namespace {
@@ -22,8 +23,6 @@ constexpr std::uint32_t kRs232Baud = 57600;
 // The TCP/IP address field holds a dotted-decimal text and its NUL.
 constexpr std::size_t kTcpAddressField = 20;
 
-constexpr const char* kConnectingTexts[] = {"Connecting.", "Connecting..", "Connecting...",
-                                            "Connecting....", "Connecting....."};
 
 }  // namespace
 
@@ -384,7 +383,7 @@ void CFirmwareEngine::ScanStep() {
 void CFirmwareEngine::IdentifyStep() {
   const int limit = Serial() ? 2 : kReplyTimeoutTicks;
   if (m_waitCounter >= limit) {
-    m_frame.SetStatusText("Not Detected Device!");
+    m_frame.SetStatusText(std::string(kStatusNotDetected));
     if (m_serialOpen) m_serial.Close();
     m_serialOpen = false;
     ++m_portIndex;
@@ -392,7 +391,7 @@ void CFirmwareEngine::IdentifyStep() {
     return;
   }
   if (m_identityFlag) {
-    m_frame.SetStatusText("Connected Successfully!!!");
+    m_frame.SetStatusText(std::string(kStatusConnected));
     m_connected = true;
     m_waitCounter = 0;
     m_state = kReadDeviceName;
@@ -494,7 +493,7 @@ void CFirmwareEngine::LoseLink() {
   if (page == 0 || page == 1) m_frame.EnableNext(false);
   PostToPage(kPage1, UM_LINK_LOST);
   PostToPage(kPage2, UM_LINK_LOST);
-  m_frame.SetStatusText("Disconnected!!! Check the Cable Connection");
+  m_frame.SetStatusText(std::string(kStatusDisconnected));
   m_state = kScan;
 }
 
@@ -507,7 +506,9 @@ void CFirmwareEngine::PostToPage(Page page, unsigned id, WParam wParam, LParam l
   if (m_pages[page] != 0) m_loop.Post(m_pages[page], id, wParam, lParam);
 }
 
-void CFirmwareEngine::ShowConnectingText(int index) { m_frame.SetStatusText(kConnectingTexts[index]); }
+void CFirmwareEngine::ShowConnectingText(int index) {
+  m_frame.SetStatusText(std::string(kConnectingTexts[index]));
+}
 
 void CFirmwareEngine::SetTimer(unsigned timer, unsigned periodMs) {
   if (m_window != 0) m_loop.SetTimer(m_window, timer, periodMs);

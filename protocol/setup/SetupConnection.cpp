@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "msg/Messages.h"
+#include "protocol/StatusTexts.h"
 #include "protocol/setup/SetupEngine.h"
 
 namespace cv {
 namespace {
-
-constexpr std::array<const char*, 5> kConnecting = {
-    "Connecting.", "Connecting..", "Connecting...", "Connecting....", "Connecting....."};
 
 constexpr int kAnimationTicks = 10;
 constexpr int kSerialProbes = 2;
@@ -86,8 +84,8 @@ void CSetupEngine::StepScan() {
   // Over TCP/IP nothing is opened here: the connection dialog brings the link.
   if (m_animationTick == kAnimationTicks) {
     m_animationTick = 0;
-    m_frame.SetStatusText(kConnecting[static_cast<std::size_t>(m_animationIndex)]);
-    m_animationIndex = (m_animationIndex + 1) % static_cast<int>(kConnecting.size());
+    m_frame.SetStatusText(std::string(kConnectingTexts[m_animationIndex]));
+    m_animationIndex = (m_animationIndex + 1) % static_cast<int>(std::size(kConnectingTexts));
   } else {
     ++m_animationTick;
   }
@@ -98,7 +96,7 @@ void CSetupEngine::StepIdentify() {
   if (m_waitCounter < limit) {
     // The flag is only looked at here, before the next probe goes out.
     if (m_identityFlag) {
-      m_frame.SetStatusText("Connected Successfully!!!");
+      m_frame.SetStatusText(std::string(kStatusConnected));
       m_waitCounter = 0;
       m_state = 4;
     } else if (m_linkType == kLinkTcpIp && m_tcpFresh) {
@@ -110,7 +108,7 @@ void CSetupEngine::StepIdentify() {
     }
     return;
   }
-  m_frame.SetStatusText("Not Detected Device!");
+  m_frame.SetStatusText(std::string(kStatusNotDetected));
   if (m_serialOpen) {
     m_serial.Close();
     m_serialOpen = false;
@@ -175,7 +173,7 @@ void CSetupEngine::CloseLinks() {
 
 void CSetupEngine::Disconnect() {
   CloseLinks();
-  m_frame.SetStatusText("Disconnected!!! Check the Cable Connection");
+  m_frame.SetStatusText(std::string(kStatusDisconnected));
   const int page = m_frame.CurrentPageIndex();
   if (page == 0 || page == 1) m_frame.EnableNext(false);
   Notify(PageSlot::kUnitPage, UM_LINK_LOST);

@@ -1,0 +1,15 @@
+#pragma once
+// The wizard frames' status-line texts that both engines show, and that front ends watch for.
+#include <string_view>
+
+namespace cv {
+
+inline constexpr std::string_view kConnectingTexts[] = {"Connecting.", "Connecting..", "Connecting...",
+                                                        "Connecting....", "Connecting....."};
+inline constexpr std::string_view kStatusConnected = "Connected Successfully!!!";
+inline constexpr std::string_view kStatusNotDetected = "Not Detected Device!";
+inline constexpr std::string_view kStatusDisconnected = "Disconnected!!! Check the Cable Connection";
+// Every restart text starts with this word.
+inline constexpr std::string_view kStatusRebootingPrefix = "Rebooting";
+
+}  // namespace cv
