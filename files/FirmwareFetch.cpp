@@ -135,6 +135,10 @@ FirmwareDownload FetchFirmware(CWebGrab& grab, std::string_view server, const Fi
     download = Outcome(DownloadResult::kUnsuccessful, grab.ErrorText());
   } else {
     download = CheckDownloadedFirmware(bytes, model);
+    // The content decides, but the server's own status says best why it is not a firmware file.
+    if (!download.Successful() && grab.StatusCode() >= 400) {
+      download.detail = "the server answered HTTP " + std::to_string(grab.StatusCode());
+    }
   }
   download.url = *url;
   return download;

@@ -139,6 +139,9 @@ TEST_F(WebGrabTest, AnswersThatAreNotTheFirmwareAreRefused) {
     EXPECT_EQ(c.resultText, d.resultText) << d.detail;
     EXPECT_FALSE(d.detail.empty());
     EXPECT_TRUE(d.image.Empty());
+    if (c.reply.starts_with("HTTP/1.1 404")) {
+      EXPECT_EQ(d.detail, "the server answered HTTP 404");
+    }
   }
 }
 
