@@ -161,19 +161,72 @@ TEST_P(CvctlTest, SetCommandsSendTheTabsWireBytes) {
   });
 }
 
-TEST_P(CvctlTest, GetDecodesTheTabsValues) {
+TEST_P(CvctlTest, GetReadsEachTabAndDecodesItsValues) {
   CSimUnit unit;
   unit.SetOutputLevel(SimOutput::kTrigger, 4, 33);
+  unit.SetOutputLevel(SimOutput::kIr, 8, 75);
+  unit.SetOutputLevel(SimOutput::kRs232, 1, 60);
+  unit.SetRs232ControlMode(4);
+  unit.SetRelayState(2, "1");
+  unit.SetSensor(5, SimSensor{2, 5, 12, 25});
   StartUnit(std::move(unit));
-  const ToolResult trigger = Cvctl({"get", "trigger"});
-  ASSERT_EQ(trigger.exitCode, 0) << trigger.err;
-  EXPECT_NE(trigger.out.find("I/O 4: +3.3"), std::string::npos) << trigger.out;
-  const ToolResult network = Cvctl({"--json", "get", "network"});
-  ASSERT_EQ(network.exitCode, 0) << network.err;
-  EXPECT_NE(network.out.find("\"tcpPort\":"), std::string::npos) << network.out;
-  const ToolResult status = Cvctl({"get", "status"});
-  ASSERT_EQ(status.exitCode, 0) << status.err;
-  EXPECT_NE(status.out.find("Relay2:"), std::string::npos) << status.out;
+  struct Case {
+    const char* family;
+    std::vector<std::string> reads;  // in this order
+    const char* shown;
+  } cases[] = {
+      {"network", {"(ReadMC)", "(ReadIP)", "(ReadSM)", "(ReadDG)", "(ReadPT)"}, "Host IP address:"},
+      {"rs232", {"(ReadRC)", "(ReadR1)", "(ReadR5)", "(ReadIC)"}, "RS232 control mode: Lutron Mode"},
+      {"ir", {"(ReadIRO[1])", "(ReadIRO[8])"}, "I/O 8: +7.5"},
+      {"rs232-out", {"(ReadRSO[1])", "(ReadRSO[8])"}, "I/O 1: +6.0"},
+      {"trigger", {"(ReadTRO[1])", "(ReadTRO[8])"}, "I/O 4: +3.3"},
+      {"sensors", {"(ReadASV[1])", "(ReadSSM[8])", "(ReadSSS)"}, "I/O 5: Audio, video +0.5 V, audio +1.2 V"},
+      {"status", {"(ReadIOS[1])", "(ReadIOS[8])", "(ReadL1)", "(ReadL2)", "(ReadIS)"}, "Relay2:    ON"},
+  };
+  for (const auto& c : cases) {
+    m_server->WithUnit([](CSimUnit& u) { u.ClearTrace(); });
+    const ToolResult r = Cvctl({"get", c.family});
+    ASSERT_EQ(r.exitCode, 0) << c.family << ": " << r.err;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.family << ":\n" << r.out;
+    const auto received = Received();
+    auto at = received.begin();
+    for (const auto& want : c.reads) {
+      at = std::find(at, received.end(), want);
+      EXPECT_NE(at, received.end()) << c.family << ": missing or out of order: " << want;
+      if (at == received.end()) break;
+    }
+  }
+}
+
+TEST_P(CvctlTest, ClockNetworkAndCalibrationWrites) {
+  CSimUnit unit;
+  unit.SetSignalLevel(3, 10);  // I/O 3 detects video at references 0.1 .. 1.0 V
+  StartUnit(std::move(unit));
+
+  ToolResult r = Cvctl({"set", "clock"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto clock = Received();
+  ASSERT_TRUE(std::any_of(clock.begin(), clock.end(), [](const std::string& t) { return t.starts_with("SETDATE["); }));
+  ASSERT_TRUE(std::any_of(clock.begin(), clock.end(), [](const std::string& t) {
+    return t.starts_with("SETTIME[") && t.ends_with(":00]");
+  }));
+
+  // The calibration scans up from 0.1 V and settles in the middle of the run that detected:
+  // levels 1..10 detect, so the result is level (0 + 9 + 1) / 2 + 1 = 6.
+  r = Cvctl({"--json", "calibrate", "3", "video"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"level\": 0.6"), std::string::npos) << r.out;
+  m_server->WithUnit([](CSimUnit& u) {
+    EXPECT_EQ(u.Sensor(3).asv, 6);
+    EXPECT_EQ(u.Sensor(3).ssm, 1);
+  });
+
+  m_server->WithUnit([](CSimUnit& u) { u.ClearTrace(); });
+  r = Cvctl({"set", "network", "--ip", "10.0.0.7", "--tcp-port", "8000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(ReceivedCommand("(SaveIP<0A000007>)"));
+  EXPECT_TRUE(ReceivedCommand("(SavePT<401F>)"));
+  EXPECT_TRUE(ReceivedCommand("(AppNET)"));
 }
 
 TEST_P(CvctlTest, BadArgumentsSendNothing) {
