@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "link/SerialReceive.h"
 
 namespace {
@@ -56,37 +57,8 @@ void BM_ReferenceCopy(benchmark::State& state) {
 BENCHMARK(BM_RingReceiveAndDrain)->Arg(64)->Arg(1023);
 BENCHMARK(BM_ReferenceCopy)->Arg(64)->Arg(1023);
 
-// Prints the usual table, then each ring case as a multiple of its reference.
-class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* size : {"64", "1023"}) {
-      const double ring = m_times["BM_RingReceiveAndDrain/" + std::string(size)];
-      const double reference = m_times["BM_ReferenceCopy/" + std::string(size)];
-      if (ring > 0 && reference > 0) {
-        std::printf("ring receive+drain / reference copy, %s bytes: %.2f\n", size, ring / reference);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return cv::bench::RunWithRatios(argc, argv, {{"BM_RingReceiveAndDrain", "BM_ReferenceCopy"}});
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "msg/Messages.h"
 #include "msg/VirtualLoop.h"
 #include "protocol/firmware/BlockTransfer.h"
@@ -208,43 +209,9 @@ BENCHMARK(BM_ReferenceHexEncode)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_TransferDirect)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_TransferThroughEngine)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each transfer case's throughput as a fraction of the reference.
-class CRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const std::string& size : {std::to_string(kSmall), std::to_string(kLarge)}) {
-      const double reference = m_rates["BM_ReferenceHexEncode/" + size];
-      if (reference <= 0) continue;
-      for (const char* name : {"BM_TransferDirect", "BM_TransferThroughEngine"}) {
-        const double rate = m_rates[std::string(name) + "/" + size];
-        if (rate > 0) {
-          std::printf("%s / reference copy+hex, %s-byte image: %.4f (%.0f bytes/s)\n", name,
-                      size.c_str(), rate / reference, rate);
-        }
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> m_rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return cv::bench::RunWithRatios(argc, argv, {{"BM_TransferDirect", "BM_ReferenceHexEncode"},
+                                               {"BM_TransferThroughEngine", "BM_ReferenceHexEncode"}});
 }
