@@ -63,18 +63,14 @@ void CFirmwareEngine::OnDownloadTick() {
     Send(PlainCommand(kDownFW));
     return;
   }
-  if (m_waitCounter >= kReplyTimeoutTicks) {
-    LoseLink();
-    KillTimer(kDownloadTimer);
-    SetTimer(kConversationTimer, kRunPeriodMs);
+  if (const Wait wait = AwaitReply(); wait != Wait::kReplied) {
+    if (wait == Wait::kTimedOut) {
+      LoseLink();
+      KillTimer(kDownloadTimer);
+      SetTimer(kConversationTimer, kRunPeriodMs);
+    }
     return;
   }
-  if (!m_replyFlag) {
-    ++m_waitCounter;
-    return;
-  }
-  m_waitCounter = 0;
-  m_replyFlag = false;
   m_expected = kExpectIdentity;
   m_receiveMode = 2;
   KillTimer(kDownloadTimer);
@@ -111,19 +107,15 @@ void CFirmwareEngine::OnFinishTick() {
     Send({command, length});
     return;
   }
-  if (m_waitCounter >= kReplyTimeoutTicks) {
-    LoseLink();
-    m_frame.EnableBack(true);
-    KillTimer(kFinishTimer);
-    SetTimer(kConversationTimer, kRunPeriodMs);
+  if (const Wait wait = AwaitReply(); wait != Wait::kReplied) {
+    if (wait == Wait::kTimedOut) {
+      LoseLink();
+      m_frame.EnableBack(true);
+      KillTimer(kFinishTimer);
+      SetTimer(kConversationTimer, kRunPeriodMs);
+    }
     return;
   }
-  if (!m_replyFlag) {
-    ++m_waitCounter;
-    return;
-  }
-  m_waitCounter = 0;
-  m_replyFlag = false;
   switch (m_finishStep) {
     case 2: {
       const std::size_t length = FormatSaveCommand(command, "SaveRD", m_dateText, kDateChars);

@@ -407,17 +407,22 @@ void CFirmwareEngine::IdentifyStep() {
   ++m_waitCounter;
 }
 
-void CFirmwareEngine::ReadStep(const char* command, int expect, int nextState) {
-  if (m_waitCounter >= kReplyTimeoutTicks) {
-    LoseLink();
-    return;
-  }
+CFirmwareEngine::Wait CFirmwareEngine::AwaitReply() {
+  if (m_waitCounter >= kReplyTimeoutTicks) return Wait::kTimedOut;
   if (!m_replyFlag) {
     ++m_waitCounter;
-    return;
+    return Wait::kWaiting;
   }
   m_waitCounter = 0;
   m_replyFlag = false;
+  return Wait::kReplied;
+}
+
+void CFirmwareEngine::ReadStep(const char* command, int expect, int nextState) {
+  if (const Wait wait = AwaitReply(); wait != Wait::kReplied) {
+    if (wait == Wait::kTimedOut) LoseLink();
+    return;
+  }
   m_expected = expect;
   if (command != nullptr) {
     Send(command);

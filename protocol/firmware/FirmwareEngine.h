@@ -117,6 +117,10 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   void OnReconnectTick();
   void ScanStep();
   void IdentifyStep();
+  // The wait of every waiting step: counts the tick, reports the time-out after 20 ticks, or
+  // takes the reply (counter and flag back to 0).
+  enum class Wait { kReplied, kWaiting, kTimedOut };
+  Wait AwaitReply();
   void ReadStep(const char* command, int expect, int nextState);
   void KeepAliveStep();
   void JumpWaitStep();
