@@ -81,7 +81,7 @@ inline constexpr unsigned UM_LOG_LINE = WM_USER + 28;            // 1052 wParam 
 inline constexpr unsigned UM_TCP_RECONNECT = WM_USER + 262;      // 1286 to itself, from timer 10
 
 // --- Engines to the TCP/IP connection dialog --------------------------------------------------
-inline constexpr unsigned UM_TCP_LINK = WM_USER + 32;            // 1056 wParam CTcpLink*
+inline constexpr unsigned UM_TCP_LINK = WM_USER + 32;            // 1056 wParam ITcpLink*
 inline constexpr unsigned UM_TCP_CONNECT_OUTCOME = WM_USER + 33; // 1057 wParam 1 ok, 0 failed
 
 // --- Setup engine to the tab host and tabs ----------------------------------------------------
