@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "link/SerialReceive.h"
+#include "link/ThreadName.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
 
@@ -162,6 +163,7 @@ std::uint32_t CSerialLink::ReadAvailable(std::uint8_t* buffer, std::uint32_t cap
 }
 
 void CSerialLink::ThreadWatchComm() {
+  NameThisThread("cv-serial-rx");
   while (m_bConnected.load()) {
     pollfd fds[2] = {{m_hComm, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {

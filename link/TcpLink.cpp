@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "link/ThreadName.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
 
@@ -137,6 +138,7 @@ int ConnectAbortable(int socket, int wakeFd, const sockaddr_in& address) {
 }  // namespace
 
 void CTcpLink::ThreadConnect(int socket, int wakeFd, sockaddr_in address) {
+  NameThisThread("cv-tcp-connect");
   int result = ConnectAbortable(socket, wakeFd, address);
   const int flags = ::fcntl(socket, F_GETFL);
   if (flags < 0 || ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) != 0) result = -1;
@@ -159,6 +161,7 @@ void CTcpLink::StartReceiving() {
 }
 
 void CTcpLink::ThreadReceive(int socket) {
+  NameThisThread("cv-tcp-rx");
   while (m_bReceiving.load()) {
     Chunk chunk;
     const ssize_t n = ::recv(socket, chunk.bytes.data(), kReadSize, 0);

@@ -3,6 +3,7 @@
 // queue (only as a guard against hanging), and a count of the process's threads.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,10 +64,16 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kGenero
   return true;
 }
 
+// Threads of the links still alive in this process. Counted by name, because sanitizer runtimes
+// and libraries start helper threads of their own at any time.
 inline std::size_t ThreadCount() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ++count;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with("cv-")) ++count;
+  }
   return count;
 }
 
