@@ -7,6 +7,7 @@
 #include "cli/Progress.h"
 #include "cli/Report.h"
 #include "cli/Resolve.h"
+#include "cli/SetupSession.h"
 #include "cli/UnitLinks.h"
 #include "files/FirmwareFetch.h"
 #include "files/FirmwareFile.h"
@@ -68,6 +69,23 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   std::strncpy(releaseDate, file.header.ReleaseDate().data(),
                std::min<std::size_t>(10, file.header.ReleaseDate().size()));
 
+  // The model is checked before the firmware engine starts: that engine sends a unit running its
+  // application to the boot loader at once, and a refused file must leave the unit as it was.
+  if (!cl.flags.count("--force")) {
+    std::string error;
+    std::string deviceName;
+    {
+      CSetupSession identify(cl, err);
+      if (const ExitCode code = identify.Connect(error); code != kExitDone) return Fail(err, code, error);
+      deviceName = identify.Unit().deviceName;
+    }
+    if (SelectFirmwareModel(deviceName) != SelectFirmwareModel(file.header.DeviceName())) {
+      return Fail(err, kExitModelMismatch,
+                  "the file is for " + std::string(file.header.DeviceName()) + " but the unit is " +
+                      deviceName + " (use --force to flash it anyway)");
+    }
+  }
+
   CQtMessageLoop loop;
   CWaiter waiter;
   CHeadlessFrame frame(waiter);
@@ -119,14 +137,6 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     return everConnected ? Fail(err, kExitLinkLost, "the unit was found but stopped answering")
                          : Fail(err, kExitNotFound, "no unit found (try 'cvctl doctor')");
   }
-  const FirmwareModel* unitModel = SelectFirmwareModel(state.deviceName);
-  const FirmwareModel* fileModel = SelectFirmwareModel(file.header.DeviceName());
-  if (unitModel != fileModel && !cl.flags.count("--force")) {
-    return Fail(err, kExitModelMismatch,
-                "the file is for " + std::string(file.header.DeviceName()) + " but the unit is " +
-                    state.deviceName + " (use --force to flash it anyway)");
-  }
-
   // Page 2: hand over the image, its version and its release date. The engine reads the unit's
   // five values again for this page; wait for them so the report can name the old version.
   state.releaseDate.clear();

@@ -113,7 +113,14 @@ TEST_P(CvctlTest, AnotherModelsFileIsRefusedUnlessForced) {
   ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3100", "2.03", "2020-01-31", std::vector<std::uint8_t>(10, 1)));
   const ToolResult r = Cvctl({"flash", file});
   EXPECT_EQ(r.exitCode, 5) << r.err;
+  // Refused before anything changed: the unit still runs its application.
+  EXPECT_FALSE(ReceivedCommand("(JumpBP)"));
   EXPECT_FALSE(ReceivedCommand("(DownFW)"));
+  m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.Mode(), SimMode::kApplication); });
+
+  const ToolResult forced = Cvctl({"--force", "flash", file});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.StoredVersion(), "2.03"); });
 }
 
 // Each set command and the bytes the unit must receive for it.
