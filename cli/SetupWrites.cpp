@@ -6,10 +6,10 @@
 #include "cli/Report.h"
 #include "cli/TabReports.h"
 #include "cli/SetupCommands.h"
+#include "cli/SetupRequests.h"
 #include "cli/SetupSession.h"
 #include "cli/Values.h"
 #include "protocol/Catalogue.h"
-#include "protocol/SensorCalibration.h"
 
 namespace cv::cli {
 namespace {
@@ -31,31 +31,9 @@ const OutputFamily kOutputs[] = {
      &TabValues::triggerSaved},
 };
 
-// Buffers handed to the engine with a request. They outlive the session that reads them.
-struct RequestBuffers {
-  char unitName[kUnitNameLength + 1] = {};
-  char clockText[50] = {};
-  NetworkSettings network{};
-  std::uint8_t rs232[kRs232PropertyCount] = {};
-  std::int32_t levels[8] = {};
-  SensorChannelSettings sensor[8] = {};
-};
-
 // Characters that would end or restart the unit's frame, or that the unit cannot show.
 bool UnitNameCharacterOk(char c) {
   return c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '<' && c != '>';
-}
-
-ExitCode Connected(CSetupSession& session, std::ostream& err) {
-  std::string error;
-  const ExitCode code = session.Connect(error);
-  return code == kExitDone ? code : Fail(err, code, error);
-}
-
-bool All(const std::array<bool, 8>& flags, int from = 0, int to = 8) {
-  for (int i = from; i < to; ++i)
-    if (!flags[static_cast<std::size_t>(i)]) return false;
-  return true;
 }
 
 ExitCode SetUnitName(const CommandLine& cl, std::ostream& out, std::ostream& err) {
@@ -259,46 +237,6 @@ ExitCode SetOutput(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   return kExitDone;
 }
 
-ExitCode SetSensor(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  std::string error;
-  if (cl.args.size() != 2) return Fail(err, kExitUsage, "set sensor needs CHANNEL --mode MODE");
-  const auto channel = ParseChannel(cl.args[1], false, error);
-  if (!channel) return Fail(err, kExitUsage, error);
-  const auto mode = kSensorModes.Find(cl.Value("--mode"));
-  if (!mode) return Fail(err, kExitUsage, "--mode must be one of port, video, audio, trigger");
-  std::optional<int> refs[3];
-  const char* refOptions[3] = {"--video", "--audio", "--trigger"};
-  for (int i = 0; i < 3; ++i) {
-    if (!cl.Has(refOptions[i])) continue;
-    refs[i] = ParseLevel(cl.Value(refOptions[i]), kSensorLevels, error);
-    if (!refs[i]) return Fail(err, kExitUsage, std::string(refOptions[i]) + ": " + error);
-  }
-  RequestBuffers buffers;
-  CSetupSession session(cl, err);
-  if (const ExitCode code = Connected(session, err); code != kExitDone) return code;
-  if (session.Cv3100()) return Fail(err, kExitUsage, "a CV3100 has no sensor inputs");
-  if (const ExitCode code = session.ReadTab(kTabSensor, error); code != kExitDone) return Fail(err, code, error);
-  TabValues& v = session.Values();
-  const auto c = static_cast<std::size_t>(*channel);
-  SensorChannelSettings& r = buffers.sensor[c];
-  r.ssm = *mode;
-  r.asv = refs[0].value_or(v.asv[c].value_or(4));
-  r.asa = refs[1].value_or(v.asa[c].value_or(5));
-  r.tsm = refs[2].value_or(v.tsm[c].value_or(25));
-  v.ssmSaved = {};
-  const ExitCode code = session.Request(kTabSensor, UM_SAVE_SENSOR, static_cast<WParam>(*channel),
-                                        reinterpret_cast<LParam>(&r), [&] { return v.ssmSaved[c]; }, error);
-  if (code != kExitDone) return Fail(err, code, error);
-  CReport report;
-  report.Add("channel", "I/O", QJsonValue(*channel + 1), std::to_string(*channel + 1));
-  report.Add("mode", "Mode", std::string(kSensorModes.NameAt(r.ssm)));
-  report.Add("video", "Video reference", QJsonValue(r.asv / 10.0), FormatLevel(r.asv) + " V");
-  report.Add("audio", "Audio reference", QJsonValue(r.asa / 10.0), FormatLevel(r.asa) + " V");
-  report.Add("trigger", "Trigger reference", QJsonValue(r.tsm / 10.0), FormatLevel(r.tsm) + " V");
-  report.Print(out, cl.json);
-  return kExitDone;
-}
-
 }  // namespace
 
 std::string ClockSettingText(int weekday, int month, int day, int year, int hour, int minute) {
@@ -314,74 +252,11 @@ ExitCode RunSet(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (what == "clock") return SetClock(cl, out, err);
   if (what == "network") return SetNetwork(cl, out, err);
   if (what == "rs232-mode" || what == "rs232" || what == "ir-mode") return SetRs232(cl, out, err, what);
-  if (what == "sensor") return SetSensor(cl, out, err);
+  if (what == "sensor") return SetSensorChannel(cl, out, err);
   for (const auto& family : kOutputs)
     if (what == family.name) return SetOutput(cl, out, err, family);
   return Fail(err, kExitUsage,
               "set needs one of: unit-name, clock, network, rs232-mode, rs232, ir-mode, ir, rs232-out, trigger, sensor");
-}
-
-ExitCode RunCalibrate(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  std::string error;
-  if (cl.args.size() != 2) return Fail(err, kExitUsage, "calibrate needs CHANNEL video|audio");
-  const auto channel = ParseChannel(cl.args[0], false, error);
-  if (!channel) return Fail(err, kExitUsage, error);
-  if (cl.args[1] != "video" && cl.args[1] != "audio") return Fail(err, kExitUsage, "calibrate: the kind is video or audio");
-  const auto kind = cl.args[1] == "video" ? CSensorCalibration::Kind::kVideo : CSensorCalibration::Kind::kAudio;
-  const unsigned request = kind == CSensorCalibration::Kind::kVideo ? UM_SENSOR_MODE1 : UM_SENSOR_MODE2;
-
-  CSetupSession session(cl, err);
-  if (const ExitCode code = Connected(session, err); code != kExitDone) return code;
-  if (session.Cv3100()) return Fail(err, kExitUsage, "a CV3100 has no sensor inputs");
-  if (const ExitCode code = session.ReadTab(kTabSensor, error); code != kExitDone) return Fail(err, code, error);
-
-  CSensorCalibration calibration;
-  CSensorCalibration::Action last = calibration.Start(*channel, kind);
-  int levelWritten = last.level;
-  TabValues& v = session.Values();
-  int seen = v.sensorStatusCount;
-  ExitCode code = session.Request(kTabSensor, request, static_cast<WParam>(*channel), last.level,
-                                  [&] { return v.sensorStatusCount > seen; }, error);
-  // Every status reply is one sample, as on the tab.
-  while (code == kExitDone && calibration.Running()) {
-    seen = v.sensorStatusCount;
-    last = calibration.OnStatus(SensorStatusByte(v.sensorStatus.value_or("")));
-    if (last.type == CSensorCalibration::Action::kRequest || last.type == CSensorCalibration::Action::kFinished) {
-      levelWritten = last.level;
-      code = session.Request(kTabSensor, request, static_cast<WParam>(*channel), last.level,
-                             [&] { return v.sensorStatusCount > seen; }, error);
-    } else {
-      code = session.Wait([&] { return v.sensorStatusCount > seen; }, error);
-    }
-  }
-  if (code != kExitDone) return Fail(err, code, error);
-  const bool found = last.type == CSensorCalibration::Action::kFinished;
-  CReport report;
-  report.Add("channel", "I/O", QJsonValue(*channel + 1), std::to_string(*channel + 1));
-  report.Add("found", "Result", QJsonValue(found), found ? "reference found" : "no level detected the signal reliably");
-  report.Add("level", "Reference written", QJsonValue(levelWritten / 10.0), FormatLevel(levelWritten) + " V");
-  report.Print(out, cl.json);
-  return kExitDone;
-}
-
-ExitCode RunDefaults(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  if (cl.args.size() != 1 || cl.args[0] != "sensors") return Fail(err, kExitUsage, "defaults needs: sensors");
-  RequestBuffers buffers;
-  for (auto& s : buffers.sensor) s = SensorChannelSettings{0, 5, 3, 25};
-  CSetupSession session(cl, err);
-  if (const ExitCode code = Connected(session, err); code != kExitDone) return code;
-  if (session.Cv3100()) return Fail(err, kExitUsage, "a CV3100 has no sensor inputs");
-  std::string error;
-  if (const ExitCode code = session.ReadTab(kTabSensor, error); code != kExitDone) return Fail(err, code, error);
-  TabValues& v = session.Values();
-  v.ssmSaved = {};
-  const ExitCode code = session.Request(kTabSensor, UM_SAVE_SENSOR_ALL, 0, reinterpret_cast<LParam>(buffers.sensor),
-                                        [&] { return All(v.ssmSaved); }, error);
-  if (code != kExitDone) return Fail(err, code, error);
-  CReport report;
-  report.Add("result", "Sensors", "all eight inputs in Port Mode; video +0.5 V, audio +0.3 V, trigger +2.5 V");
-  report.Print(out, cl.json);
-  return kExitDone;
 }
 
 }  // namespace cv::cli
