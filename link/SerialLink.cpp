@@ -104,6 +104,7 @@ bool CSerialLink::Open(const std::string& path, std::uint32_t baud, std::uint16_
   m_bConnected.store(true);
   try {
     m_watcher = std::thread(&CSerialLink::ThreadWatchComm, this);
+    NameThread(m_watcher, "cv-serial-rx");
   } catch (const std::system_error& e) {
     m_bConnected.store(false);
     const int err = e.code().value();
@@ -163,7 +164,6 @@ std::uint32_t CSerialLink::ReadAvailable(std::uint8_t* buffer, std::uint32_t cap
 }
 
 void CSerialLink::ThreadWatchComm() {
-  NameThisThread("cv-serial-rx");
   while (m_bConnected.load()) {
     pollfd fds[2] = {{m_hComm, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {

@@ -104,6 +104,7 @@ int CTcpLink::Connect(const std::string& host, int port) {
   try {
     m_connectThread =
         std::thread(&CTcpLink::ThreadConnect, this, m_socket, m_connectWakeFd, m_addr);
+    NameThread(m_connectThread, "cv-tcp-connect");
   } catch (const std::system_error&) {
     m_bReceiving.store(false);
     m_bOpen.store(false);
@@ -138,7 +139,6 @@ int ConnectAbortable(int socket, int wakeFd, const sockaddr_in& address) {
 }  // namespace
 
 void CTcpLink::ThreadConnect(int socket, int wakeFd, sockaddr_in address) {
-  NameThisThread("cv-tcp-connect");
   int result = ConnectAbortable(socket, wakeFd, address);
   const int flags = ::fcntl(socket, F_GETFL);
   if (flags < 0 || ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) != 0) result = -1;
@@ -153,6 +153,7 @@ void CTcpLink::StartReceiving() {
   m_bReceiving.store(true);
   try {
     m_receiveThread = std::thread(&CTcpLink::ThreadReceive, this, m_socket);
+    NameThread(m_receiveThread, "cv-tcp-rx");
   } catch (const std::system_error&) {
     m_bReceiving.store(false);
     m_bOpen.store(false);
@@ -161,7 +162,6 @@ void CTcpLink::StartReceiving() {
 }
 
 void CTcpLink::ThreadReceive(int socket) {
-  NameThisThread("cv-tcp-rx");
   while (m_bReceiving.load()) {
     Chunk chunk;
     const ssize_t n = ::recv(socket, chunk.bytes.data(), kReadSize, 0);
