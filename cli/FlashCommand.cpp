@@ -100,9 +100,7 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     if (cl.trace) err << "status: " << text << "\n";
   };
   if (cl.trace) {
-    engine.SetTraceHook([&](CFirmwareEngine::TraceKind kind, std::string_view text) {
-      err << (kind == CFirmwareEngine::TraceKind::kSent ? "> " : "< ") << TraceText(text) << "\n";
-    });
+    engine.SetTraceHook(TracePrinter(err));
   }
   const auto handler = [&](const Message& msg) { Take(state, msg); };
   CHeadlessPage page1(waiter, handler), page2(waiter, handler), page3(waiter, handler);

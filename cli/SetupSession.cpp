@@ -26,9 +26,7 @@ CSetupSession::CSetupSession(const CommandLine& cl, std::ostream& err)
     if (m_cl.trace) m_err << "status: " << text << "\n";
   };
   if (cl.trace) {
-    m_engine.SetTraceHook([this](CSetupEngine::TraceDirection dir, std::string_view text) {
-      m_err << (dir == CSetupEngine::TraceDirection::kSent ? "> " : "< ") << TraceText(text) << "\n";
-    });
+    m_engine.SetTraceHook(TracePrinter(m_err));
   }
 }
 

@@ -34,6 +34,12 @@ std::string TraceText(std::string_view bytes) {
   return out;
 }
 
+EngineTraceHook TracePrinter(std::ostream& out) {
+  return [&out](TraceDirection direction, std::string_view text) {
+    out << (direction == TraceDirection::kSent ? "> " : "< ") << TraceText(text) << "\n";
+  };
+}
+
 CTcpConnectDialog::CTcpConnectDialog(IMessageLoop& loop, WindowId engine, CWaiter& waiter,
                                      std::string host, int port)
     : m_page(waiter, [this](const Message& msg) { OnMessage(msg); }),

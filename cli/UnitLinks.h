@@ -3,6 +3,7 @@
 // the port table, or just --port), the direct RS-232 link type, or a TCP/IP connection made the
 // way the connection dialog makes it.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "link/SerialLink.h"
 #include "link/TcpLink.h"
 #include "protocol/CommandTable.h"
+#include "protocol/EngineTrace.h"
 
 namespace cv::cli {
 
@@ -25,6 +27,8 @@ PortTable PortsOf(const CommandLine& cl);
 
 // Printable form of a command or reply for --trace: CR and LF shown as \r and \n.
 std::string TraceText(std::string_view bytes);
+// --trace: "> command" and "< reply" lines on the stream.
+EngineTraceHook TracePrinter(std::ostream& out);
 
 // A headless TCP/IP connection dialog: registers with the engine, receives its link, connects it
 // to the host and port and learns the outcome.

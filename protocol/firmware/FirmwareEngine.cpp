@@ -255,7 +255,7 @@ void CFirmwareEngine::RouteByte(std::uint8_t byte) {
 }
 
 void CFirmwareEngine::OnReply(std::string_view content) {
-  if (m_trace) m_trace(TraceKind::kReceived, content);
+  if (m_trace) m_trace(TraceDirection::kReceived, content);
   switch (m_expected) {
     case kExpectIdentity:
       if (content == kBootLoaderIdentity) {
@@ -480,7 +480,7 @@ void CFirmwareEngine::JumpWaitStep() {
 // Links and pages
 
 void CFirmwareEngine::Send(std::string_view text) {
-  if (m_trace) m_trace(TraceKind::kSent, text);
+  if (m_trace) m_trace(TraceDirection::kSent, text);
   SendCommand(text, m_linkType, m_serial, m_tcp, m_collector);
 }
 

@@ -13,6 +13,7 @@
 #include "link/PortTable.h"
 #include "msg/Message.h"
 #include "protocol/CommandTable.h"
+#include "protocol/EngineTrace.h"
 #include "protocol/Framing.h"
 #include "protocol/WizardFrame.h"
 #include "protocol/firmware/BlockTransfer.h"
@@ -56,9 +57,8 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   // Logged when page 3 appears but no image has been handed over.
   static constexpr std::string_view kNoImageLine = "\r\nNo firmware image loaded!!!\r\n";
 
-  enum class TraceKind { kSent, kReceived };
   // Sees every command sent and every completed reply frame (not the transfer's bytes).
-  using TraceHook = std::function<void(TraceKind, std::string_view)>;
+  using TraceHook = EngineTraceHook;
 
   CFirmwareEngine(IMessageLoop& loop, IWizardFrame& frame, ISerialLink& serial, ITcpLink& tcp,
                   PortTable ports = DefaultPortTable());

@@ -17,6 +17,7 @@
 #include "msg/Message.h"
 #include "protocol/Catalogue.h"
 #include "protocol/CommandTable.h"
+#include "protocol/EngineTrace.h"
 #include "protocol/Framing.h"
 #include "protocol/ReplyCatalogue.h"
 #include "protocol/WizardFrame.h"
@@ -25,9 +26,8 @@ namespace cv {
 
 class CSetupEngine final : public CWindow {
  public:
-  enum class TraceDirection { kSent, kReceived };
   // Sees every command as written and every completed reply's content.
-  using TraceHook = std::function<void(TraceDirection, std::string_view)>;
+  using TraceHook = EngineTraceHook;
 
   static constexpr unsigned kTimerId = 1;
   static constexpr unsigned kPeriodMs = 20;

@@ -31,8 +31,8 @@ class FirmwareEngineTest : public ::testing::Test {
         loop.CallAfter(replyDelayMs, [this, s] { Deliver(s); });
       }
     };
-    engine.SetTraceHook([this](CFirmwareEngine::TraceKind kind, std::string_view text) {
-      if (kind == CFirmwareEngine::TraceKind::kSent) traceSent.emplace_back(text);
+    engine.SetTraceHook([this](TraceDirection kind, std::string_view text) {
+      if (kind == TraceDirection::kSent) traceSent.emplace_back(text);
     });
     engine.Start();
   }

@@ -270,8 +270,8 @@ TEST_F(SetupEngineTest, ChoosingUsbAgainRestartsTheScanAtTwentyMs) {
 
 TEST_F(SetupEngineTest, TraceSeesCommandsAndReplies) {
   Strings sent, received;
-  engine.SetTraceHook([&](CSetupEngine::TraceDirection dir, std::string_view text) {
-    (dir == CSetupEngine::TraceDirection::kSent ? sent : received).emplace_back(text);
+  engine.SetTraceHook([&](TraceDirection dir, std::string_view text) {
+    (dir == TraceDirection::kSent ? sent : received).emplace_back(text);
   });
   ConnectSerial();
   EXPECT_EQ(sent, kUnitInformation);
