@@ -171,7 +171,8 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     }
     if (state.blocksDone != shownBlocks) {
       shownBlocks = state.blocksDone;
-      const long done = state.blocksDone >= state.totalBlocks ? totalBytes : std::min(totalBytes, state.bytesSent);
+      const bool last = state.totalBlocks > 0 && state.blocksDone >= state.totalBlocks;
+      const long done = last ? totalBytes : std::min(totalBytes, state.bytesSent);
       if (errIsTerminal) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const int percent = state.totalBlocks ? state.blocksDone * 100 / state.totalBlocks : 0;
