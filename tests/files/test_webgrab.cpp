@@ -9,6 +9,7 @@
 #include "files/FirmwareBytes.h"
 #include "files/FirmwareFetch.h"
 #include "files/LoopbackHttpServer.h"
+#include "support/TextLog.h"
 #include "files/TempDir.h"
 #include "files/TlsTestServer.h"
 
@@ -22,24 +23,8 @@ using test::HttpResponse;
 const FirmwareModel& kCV3100 = kFirmwareModels[0];
 const FirmwareModel& kCV3200 = kFirmwareModels[1];
 
-// Status texts arrive on the fetching thread; this keeps them for the test's thread.
-class StatusLog {
- public:
-  StatusSink Sink() {
-    return [this](const std::string& text) {
-      std::lock_guard lock(m_mutex);
-      m_texts.push_back(text);
-    };
-  }
-  std::vector<std::string> Texts() const {
-    std::lock_guard lock(m_mutex);
-    return m_texts;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_texts;
-};
+// Status texts arrive on the fetching thread; the log keeps them for the test's thread.
+using StatusLog = test::CTextLog;
 
 class WebGrabTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 
 #include "msg/MessageBox.h"
 #include "msg/VirtualLoop.h"
+#include "support/TextLog.h"
 
 namespace cv::test {
 
@@ -20,24 +21,15 @@ inline constexpr int kGenerousMs = 10000;
 // Records every message box raised while it lives, from any thread.
 class CMessageBoxCapture {
  public:
-  CMessageBoxCapture() {
-    SetMessageBoxHook([this](const std::string& text) {
-      std::lock_guard lock(m_mutex);
-      m_texts.push_back(text);
-    });
-  }
+  CMessageBoxCapture() { SetMessageBoxHook(m_log.Sink()); }
   ~CMessageBoxCapture() { SetMessageBoxHook({}); }
   CMessageBoxCapture(const CMessageBoxCapture&) = delete;
   CMessageBoxCapture& operator=(const CMessageBoxCapture&) = delete;
 
-  std::vector<std::string> Texts() const {
-    std::lock_guard lock(m_mutex);
-    return m_texts;
-  }
+  std::vector<std::string> Texts() const { return m_log.Texts(); }
 
  private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_texts;
+  CTextLog m_log;
 };
 
 // Delivers posted messages until done() holds; false if it still does not after timeoutMs.
