@@ -9,9 +9,9 @@
 #include "files/FirmwareBytes.h"
 #include "files/FirmwareFetch.h"
 #include "files/LoopbackHttpServer.h"
-#include "support/TextLog.h"
 #include "files/TempDir.h"
 #include "files/TlsTestServer.h"
+#include "support/TextLog.h"
 
 namespace cv {
 namespace {
