@@ -1,17 +1,12 @@
 #include "sim/SimBlockReceiver.h"
 
+#include "sim/SimText.h"
+
 namespace cv {
 namespace {
 
 constexpr int kBlockBytes = 256;
 constexpr int kBlockChars = 2 * kBlockBytes;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -72,7 +67,7 @@ CSimBlockReceiver::Outcome CSimBlockReceiver::Handle(char c, std::string& answer
       break;
     case Phase::kData: {
       Echo(c, answer);
-      int value = HexValue(c);
+      int value = HexDigit(c);
       if (value < 0) {
         m_badDigits = true;
         value = 0;

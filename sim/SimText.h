@@ -10,6 +10,8 @@
 namespace cv {
 
 // Two upper-case hex digits per byte, high nibble first.
+// Value of one hex digit of either case; -1 for any other character.
+int HexDigit(char c);
 std::string HexText(const std::uint8_t* bytes, std::size_t count);
 // Exactly 2 * count hex digits (either case); on failure `bytes` is unchanged.
 bool ParseHexExact(std::string_view text, std::uint8_t* bytes, std::size_t count);

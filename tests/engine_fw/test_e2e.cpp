@@ -16,19 +16,13 @@
 #include "protocol/firmware/FirmwareEngine.h"
 #include "sim/SimServer.h"
 #include "support/Recorders.h"
+#include "support/QtApp.h"
 
 namespace cv::test {
 namespace {
 
 constexpr int kRestartDelayMs = 200;
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "firmware_e2e_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 // The real serial link, with a count of writes made after the transfer had stopped on a bad echo.
 class CWatchedSerialLink final : public ISerialLink {
@@ -64,7 +58,7 @@ struct Outcome {
 // page 2 once the unit has been read, page 3 once page 2 has its values and the image.
 Outcome RunWizard(CSimServer& server, bool tcpIp, const std::vector<std::uint8_t>& image,
                   int guardMs) {
-  App();
+  test::QtApp();
   Outcome out;
   CQtMessageLoop loop;
   CRecordingFrame frame;

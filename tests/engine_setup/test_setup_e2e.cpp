@@ -22,6 +22,7 @@
 #include "protocol/setup/SetupEngine.h"
 #include "sim/SimServer.h"
 #include "support/Recorders.h"
+#include "support/QtApp.h"
 
 namespace cv::test {
 namespace {
@@ -29,13 +30,6 @@ namespace {
 constexpr int kGuardMs = 20000;
 constexpr const char* kLost = "Disconnected!!! Check the Cable Connection";
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "engine_setup_e2e_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 // Runs the real event loop until pred holds or the guard runs out.
 bool RunUntil(const std::function<bool()>& pred, int guardMs = kGuardMs) {
@@ -56,7 +50,7 @@ bool RunUntil(const std::function<bool()>& pred, int guardMs = kGuardMs) {
 class SetupEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    test::QtApp();
     char dir[] = "/tmp/cv-setup-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     m_dir = dir;

@@ -7,17 +7,11 @@
 
 #include "msg/Messages.h"
 #include "msg/qt/QtMessageLoop.h"
+#include "support/QtApp.h"
 
 namespace cv {
 namespace {
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "msg_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 class CQuitAfter final : public CWindow {
  public:
@@ -35,7 +29,7 @@ class CQuitAfter final : public CWindow {
 };
 
 TEST(QtMessageLoop, DeliversThreadPostsInOrderThenTimerTicks) {
-  App();
+  test::QtApp();
   CQtMessageLoop loop;
   CQuitAfter frame;
   CQuitAfter page;
@@ -60,7 +54,7 @@ TEST(QtMessageLoop, DeliversThreadPostsInOrderThenTimerTicks) {
 }
 
 TEST(QtMessageLoop, RemovedWindowGetsNothingMore) {
-  App();
+  test::QtApp();
   CQtMessageLoop loop;
   CQuitAfter page;
   const WindowId id = loop.AddWindow(page);
