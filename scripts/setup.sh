@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
+  fonts-dejavu-core
+  dbus-daemon
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -1,0 +1,40 @@
+#pragma once
+// An IPv4 address box in the manner of the platform's common control: four fields of digits
+// separated by dots. Each field takes 0..255 (a larger number is cut back to 255); "." or a
+// third digit moves to the next field; Backspace in an empty field moves back to the previous
+// one; an empty field reads as 0.
+#include <QLineEdit>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+namespace cv::gui {
+
+class CIpAddressCtrl : public QWidget {
+ public:
+  explicit CIpAddressCtrl(QWidget* parent = nullptr);
+
+  void SetAddress(const std::array<std::uint8_t, 4>& octets);
+  std::array<std::uint8_t, 4> Address() const;
+  // True when no field holds a digit.
+  bool IsBlank() const;
+  // "a.b.c.d" of Address().
+  QString Text() const;
+
+  QLineEdit* Field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  int IndexOf(QObject* field) const;
+  void OnEdited(int index);
+  void FocusField(int index, bool selectAll);
+
+  std::array<QLineEdit*, 4> m_fields{};
+};
+
+}  // namespace cv::gui

@@ -1,0 +1,24 @@
+#pragma once
+// A button drawn entirely by its two pictures: the normal one, and the pressed one while the
+// mouse or the keyboard holds it down. Its caption is not drawn; it names the button for screen
+// readers and tests.
+#include <QAbstractButton>
+#include <QString>
+
+namespace cv::gui {
+
+class CPictureButton final : public QAbstractButton {
+ public:
+  CPictureButton(const QString& caption, QString normalPicture, QString pressedPicture, QWidget* parent);
+
+  QSize sizeHint() const override { return size(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_normal;
+  QString m_pressed;
+};
+
+}  // namespace cv::gui

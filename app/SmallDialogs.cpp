@@ -1,0 +1,51 @@
+#include "app/SmallDialogs.h"
+
+#include <QPushButton>
+
+namespace cv::gui {
+namespace {
+
+constexpr ControlSpec kAboutControls[] = {
+    {0, Ctl::kPicture, ":/art/icon.svg", 11, 17, 20, 20},
+    {0, Ctl::kLabel, CAboutDlg::kVersionLine, 40, 10, 144, 8},
+    {0, Ctl::kLabel, "Copyright (C) Corvane. All rights reserved.", 39, 26, 163, 8},
+    {1, Ctl::kDefaultButton, "OK", 213, 7, 50, 16},
+};
+constexpr DialogTemplate kAboutTemplate{100, "About Corvane Device Manager", 270, 54, kAboutControls};
+
+constexpr ControlSpec kSupportControls[] = {
+    {0, Ctl::kPicture, ":/art/support-banner.svg", 7, 7, 327, 74},
+    {0, Ctl::kFrame, "", 243, 52, 20, 20},
+    {0, Ctl::kPicture, ":/art/support-contact.svg", 7, 103, 327, 114},
+    {1, Ctl::kDefaultButton, "Thank You!", 135, 233, 64, 14},
+};
+constexpr DialogTemplate kSupportTemplate{171, "Support - Contact Us", 341, 255, kSupportControls};
+
+constexpr ControlSpec kQuestControls[] = {
+    {0, Ctl::kLabelCenter, "Are you sure to set default?", 7, 14, 175, 8},
+    {CQuestDlg::kOkay, Ctl::kDefaultButton, "Okay", 27, 36, 50, 14},
+    {CQuestDlg::kCancel, Ctl::kButton, "Cancel", 116, 36, 50, 14},
+};
+constexpr DialogTemplate kQuestTemplate{170, "Default Setting", 189, 57, kQuestControls};
+
+}  // namespace
+
+CTemplateDialog::CTemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
+    : QDialog(parent), m_units(DialogFont()) {
+  m_controls = BuildControls(*this, tmpl, m_units);
+  MakeWhite(*this);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  for (const int id : {1, 2}) {
+    if (auto* button = m_controls.Get<QPushButton>(id)) {
+      connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
+    }
+  }
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(kAboutTemplate, parent) {}
+
+CSupportDlg::CSupportDlg(QWidget* parent) : CTemplateDialog(kSupportTemplate, parent) {}
+
+CQuestDlg::CQuestDlg(QWidget* parent) : CTemplateDialog(kQuestTemplate, parent) {}
+
+}  // namespace cv::gui

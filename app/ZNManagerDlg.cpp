@@ -1,0 +1,102 @@
+#include "app/ZNManagerDlg.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QShortcut>
+
+#include "app/Artwork.h"
+#include "app/PictureButton.h"
+#include "app/SmallDialogs.h"
+#include "ui/download/DownloadWizard.h"
+#include "ui/setup/SetupWizard.h"
+
+namespace cv::gui {
+namespace {
+
+struct ButtonSpec {
+  int id;
+  const char* caption;
+  const char* normal;
+  const char* pressed;
+  int x, y, w, h;
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {CZNManagerDlg::kDownloadButton, "Firmware Download", ":/art/button-download.svg",
+     ":/art/button-download-pressed.svg", 7, 7, 239, 41},
+    {CZNManagerDlg::kSetupButton, "Setup", ":/art/button-setup.svg", ":/art/button-setup-pressed.svg", 7, 56, 239, 41},
+    {CZNManagerDlg::kSupportButton, "Support", ":/art/button-support.svg", ":/art/button-support-pressed.svg", 7,
+     105, 239, 41},
+};
+
+constexpr const char* kAboutItem = "&About ZNManager...";
+
+}  // namespace
+
+CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_units(DialogFont()) {
+  setWindowTitle(QStringLiteral("Corvane Device Manager Ver1.10"));
+  setWindowIcon(AppIcon());
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  setFixedSize(m_units.Size(253, 153));
+  MakeWhite(*this);
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new CPictureButton(QString::fromUtf8(spec.caption), QString::fromUtf8(spec.normal),
+                                      QString::fromUtf8(spec.pressed), this);
+    button->setObjectName(QStringLiteral("ctl%1").arg(spec.id));
+    button->setGeometry(m_units.Rect(spec.x, spec.y, spec.w, spec.h));
+    connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] {
+      if (m_running) return;
+      if (id == kDownloadButton) OpenDownloadWizard();
+      if (id == kSetupButton) OpenSetupWizard();
+      if (id == kSupportButton) OpenSupport();
+    });
+  }
+  auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(about, &QShortcut::activated, this, [this] { OpenAbout(); });
+}
+
+CPictureButton* CZNManagerDlg::PictureButton(int id) const {
+  return findChild<CPictureButton*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void CZNManagerDlg::RunModal(QDialog* dialog) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  m_running = dialog;
+  dialog->open();
+}
+
+void CZNManagerDlg::OpenDownloadWizard() { RunModal(MakeDownloadWizard(m_context, this)); }
+void CZNManagerDlg::OpenSetupWizard() { RunModal(MakeSetupWizard(m_context, this)); }
+void CZNManagerDlg::OpenSupport() { RunModal(new CSupportDlg(this)); }
+
+void CZNManagerDlg::OpenAbout() {
+  if (m_running) return;
+  RunModal(new CAboutDlg(this));
+}
+
+void CZNManagerDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromUtf8(kAboutItem));
+  about->setShortcut(QKeySequence(Qt::Key_F1));
+  about->setEnabled(!m_running);
+  if (menu.exec(event->globalPos()) == about) OpenAbout();
+}
+
+void CZNManagerDlg::closeEvent(QCloseEvent* event) {
+  // A running wizard decides for itself whether it may end (a transfer asks first).
+  if (m_running) {
+    m_running->reject();
+    if (m_running && m_running->isVisible()) {
+      event->ignore();
+      return;
+    }
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace cv::gui
