@@ -1,0 +1,11 @@
+#pragma once
+// Placeholder until this tab is built: an empty page that registers nothing.
+#include "ui/setup/SetupTab.h"
+
+namespace cv::gui {
+
+class CSetupStatus final : public CSetupTab {
+ public:
+  explicit CSetupStatus(CGuiContext& context);
+};
+}  // namespace cv::gui
