@@ -1,0 +1,35 @@
+#pragma once
+// Keeps the computer from suspending or idling into sleep while a firmware transfer runs: a
+// "sleep:idle" block lock taken from logind over the system D-Bus, held as a file descriptor
+// and released by closing it. Where no logind answers (no system bus, a container, CI), Acquire
+// fails quietly and the caller goes on without the lock.
+#include <QDBusConnection>
+#include <QString>
+
+namespace cv {
+
+class CSleepInhibitor {
+ public:
+  // The system bus; tests give a private bus that plays logind.
+  CSleepInhibitor();
+  explicit CSleepInhibitor(QDBusConnection bus);
+  ~CSleepInhibitor() { Release(); }
+  CSleepInhibitor(const CSleepInhibitor&) = delete;
+  CSleepInhibitor& operator=(const CSleepInhibitor&) = delete;
+
+  // Takes the lock, naming the program and why; true when held (also when held already).
+  // Bounded by a short D-Bus time-out, so a dead bus never freezes the caller.
+  bool Acquire(const QString& who, const QString& why);
+  // Gives the lock back; safe when not held.
+  void Release();
+  bool Held() const { return m_fd >= 0; }
+  // Why the last Acquire failed, for a trace; empty after a success.
+  const QString& LastError() const { return m_error; }
+
+ private:
+  QDBusConnection m_bus;
+  int m_fd = -1;
+  QString m_error;
+};
+
+}  // namespace cv
