@@ -1,15 +1,29 @@
-// Placeholder until this tab is built: an empty page that registers nothing.
 #include "ui/setup/SetupOutputTabs.h"
 
-namespace cv::gui {
-namespace {
-constexpr DialogTemplate k150{150, "", 280, 200, {}};
-constexpr DialogTemplate k151{151, "", 280, 200, {}};
-constexpr DialogTemplate k175{175, "", 280, 200, {}};
-}  // namespace
+#include "msg/Messages.h"
 
-CSetupIrTx::CSetupIrTx(CGuiContext& context) : CSetupTab(k150, context) {}
-CSetupRsTx::CSetupRsTx(CGuiContext& context) : CSetupTab(k151, context) {}
-CSetupTriggerTx::CSetupTriggerTx(CGuiContext& context) : CSetupTab(k175, context) {}
+namespace cv::gui {
+
+const OutputTabMember CSetupIrTx::kMember{
+    150, 50, 120, "+5V", "+12V", "+12V", 120,
+    UM_REG_IR_TAB, UM_SAVE_IRO, UM_SAVE_IRO_ALL,
+    UM_IR_TAB_SELECTED, UM_IRO_VALUE, UM_IRO_SAVED,
+    true};
+
+const OutputTabMember CSetupRsTx::kMember{
+    151, 50, 120, "+5V", "+12V", "+5V", 50,
+    UM_REG_RSTX_TAB, UM_SAVE_RSO, UM_SAVE_RSO_ALL,
+    UM_RSTX_TAB_SELECTED, UM_RSO_VALUE, UM_RSO_SAVED,
+    false};
+
+const OutputTabMember CSetupTriggerTx::kMember{
+    175, 33, 120, "+3.3V", "+12V", "+12V", 120,
+    UM_REG_TRIGGER_TAB, UM_SAVE_TRO, UM_SAVE_TRO_ALL,
+    UM_TRIGGER_TAB_SELECTED, UM_TRO_VALUE, UM_TRO_SAVED,
+    true};
+
+CSetupIrTx::CSetupIrTx(CGuiContext& context) : COutputLevelTab(kMember, context) {}
+CSetupRsTx::CSetupRsTx(CGuiContext& context) : COutputLevelTab(kMember, context) {}
+CSetupTriggerTx::CSetupTriggerTx(CGuiContext& context) : COutputLevelTab(kMember, context) {}
 
 }  // namespace cv::gui

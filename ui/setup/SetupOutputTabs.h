@@ -1,19 +1,26 @@
 #pragma once
-// Placeholder until this tab is built: an empty page that registers nothing.
-#include "ui/setup/SetupTab.h"
+// The three output-voltage tabs: the driving voltage of the eight I/O ports when they drive IR
+// emitters ("I/O IR"), RS-232 transmit lines ("I/O RS232") or trigger outputs ("I/O Trigger").
+#include "ui/setup/OutputLevelTab.h"
 
 namespace cv::gui {
 
-class CSetupIrTx final : public CSetupTab {
+class CSetupIrTx final : public COutputLevelTab {
  public:
+  static const OutputTabMember kMember;
   explicit CSetupIrTx(CGuiContext& context);
 };
-class CSetupRsTx final : public CSetupTab {
+
+class CSetupRsTx final : public COutputLevelTab {
  public:
+  static const OutputTabMember kMember;
   explicit CSetupRsTx(CGuiContext& context);
 };
-class CSetupTriggerTx final : public CSetupTab {
+
+class CSetupTriggerTx final : public COutputLevelTab {
  public:
+  static const OutputTabMember kMember;
   explicit CSetupTriggerTx(CGuiContext& context);
 };
+
 }  // namespace cv::gui

@@ -1,11 +1,37 @@
 #pragma once
-// Placeholder until this tab is built: an empty page that registers nothing.
+// The "Status" tab: the live mode of each I/O port, the relays and the IR sensor. It writes
+// nothing; while it is shown the engine reads the unit over and over and the boxes follow. A
+// CV3100 has six ports, one relay and no IR sensor: the rest is hidden.
+#include <string>
+
 #include "ui/setup/SetupTab.h"
 
 namespace cv::gui {
 
 class CSetupStatus final : public CSetupTab {
  public:
+  static constexpr int kTemplateId = 154;
+  static constexpr int kPortIds[8] = {1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016};
+  static constexpr int kRelay1Id = 1017;
+  static constexpr int kRelay2Id = 1018;
+  static constexpr int kIrSensorId = 1019;
+  static constexpr int kPort7LabelId = 1059;
+  static constexpr int kPort8LabelId = 1058;
+  static constexpr int kRelay2LabelId = 1060;
+  static constexpr int kIrSensorLabelId = 1061;
+
   explicit CSetupStatus(CGuiContext& context);
+
+ protected:
+  void OnInitDialog() override;
+  void OnEngineMessage(const Message& msg) override;
+
+ private:
+  void ShowModel();
+  void SetBox(int id, const QString& text) const;
+
+  // The unit's device name, received after the registration; it decides the model.
+  std::string m_deviceName;
 };
+
 }  // namespace cv::gui
