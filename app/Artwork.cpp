@@ -27,11 +27,8 @@ QSize ArtworkSize(const QString& resource) {
 }
 
 QIcon AppIcon() {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(ArtworkPixmap(QStringLiteral(":/art/icon.svg"), QSize(size, size), 1.0));
-  }
-  return icon;
+  // The SVG icon engine draws each size only when it is asked for.
+  return QIcon(QStringLiteral(":/art/icon.svg"));
 }
 
 }  // namespace cv::gui

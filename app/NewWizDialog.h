@@ -49,6 +49,8 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   // The cancel command (id 2, the close box, Escape on a frame button): asks every created page
   // CanCancel and ends with 2 when all agree. Frames may replace it.
   virtual void CancelCommand();
+  // Escape on a frame button and the close box run the cancel command.
+  void reject() override { CancelCommand(); }
 
   // IWizardFrame
   void SetStatusText(const std::string& text) override;
@@ -77,7 +79,6 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   virtual void OnFrameDestroy() {}
 
   void showEvent(QShowEvent* event) override;
-  void reject() override { CancelCommand(); }
   void done(int result) override;
   // The frame window's destruction step: every created page that agrees to leave is told
   // OnPageDestroy and loses its window; all pages leave the loop; then OnFrameDestroy. Runs

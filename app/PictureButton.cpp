@@ -19,14 +19,22 @@ CPictureButton::CPictureButton(const QString& caption, QString normalPicture, QS
 
 void CPictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QString& picture = isDown() ? m_pressed : m_normal;
-  painter.drawPixmap(rect(), ArtworkPixmap(picture, size(), devicePixelRatioF()));
+  painter.drawPixmap(rect(), Picture(isDown()));
   if (hasFocus()) {
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.rect = rect().adjusted(2, 2, -2, -2);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
+}
+
+const QPixmap& CPictureButton::Picture(bool pressed) {
+  QPixmap& drawn = m_drawn[pressed ? 1 : 0];
+  const qreal ratio = devicePixelRatioF();
+  if (drawn.isNull() || drawn.deviceIndependentSize().toSize() != size() || drawn.devicePixelRatio() != ratio) {
+    drawn = ArtworkPixmap(pressed ? m_pressed : m_normal, size(), ratio);
+  }
+  return drawn;
 }
 
 }  // namespace cv::gui

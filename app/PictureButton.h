@@ -3,6 +3,7 @@
 // mouse or the keyboard holds it down. Its caption is not drawn; it names the button for screen
 // readers and tests.
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QString>
 
 namespace cv::gui {
@@ -17,8 +18,12 @@ class CPictureButton final : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Drawn once per size and pixel ratio, not on every paint.
+  const QPixmap& Picture(bool pressed);
+
   QString m_normal;
   QString m_pressed;
+  QPixmap m_drawn[2];
 };
 
 }  // namespace cv::gui

@@ -6,6 +6,7 @@
 #include "app/Artwork.h"
 #include "app/GuiContext.h"
 #include "app/GuiMessageBox.h"
+#include "app/StartupProbe.h"
 #include "app/ZNManagerDlg.h"
 #include "msg/qt/QtMessageLoop.h"
 
@@ -89,6 +90,7 @@ int CZNManagerApp::Run(int argc, char** argv) {
   context.firmwareServer = options.server;
 
   CZNManagerDlg dialog(context);
+  CStartupProbe::Arm(dialog);
   return dialog.exec() >= 0 ? 0 : 1;
 }
 

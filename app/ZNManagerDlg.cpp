@@ -49,7 +49,6 @@ CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
     button->setObjectName(QStringLiteral("ctl%1").arg(spec.id));
     button->setGeometry(m_units.Rect(spec.x, spec.y, spec.w, spec.h));
     connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] {
-      if (m_running) return;
       if (id == kDownloadButton) OpenDownloadWizard();
       if (id == kSetupButton) OpenSetupWizard();
       if (id == kSupportButton) OpenSupport();
@@ -70,13 +69,18 @@ void CZNManagerDlg::RunModal(QDialog* dialog) {
   dialog->open();
 }
 
-void CZNManagerDlg::OpenDownloadWizard() { RunModal(MakeDownloadWizard(m_context, this)); }
-void CZNManagerDlg::OpenSetupWizard() { RunModal(MakeSetupWizard(m_context, this)); }
-void CZNManagerDlg::OpenSupport() { RunModal(new CSupportDlg(this)); }
-
+// At most one wizard or sheet runs over the main window.
+void CZNManagerDlg::OpenDownloadWizard() {
+  if (!m_running) RunModal(MakeDownloadWizard(m_context, this));
+}
+void CZNManagerDlg::OpenSetupWizard() {
+  if (!m_running) RunModal(MakeSetupWizard(m_context, this));
+}
+void CZNManagerDlg::OpenSupport() {
+  if (!m_running) RunModal(new CSupportDlg(this));
+}
 void CZNManagerDlg::OpenAbout() {
-  if (m_running) return;
-  RunModal(new CAboutDlg(this));
+  if (!m_running) RunModal(new CAboutDlg(this));
 }
 
 void CZNManagerDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -86,6 +86,13 @@ QString TextOf(const QWidget* widget) {
   return {};
 }
 
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window did not become active";
+}
+
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName) {
   for (QWidget* w : parent->findChildren<QWidget*>()) {
     if (w->accessibleName() == accessibleName && w->isVisible()) return w;

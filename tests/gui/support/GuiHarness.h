@@ -69,6 +69,9 @@ T* WaitForWindow(int timeoutMs = 15000) {
   return found;
 }
 
+// Shows the window and makes it the active one, so keyboard focus and shortcuts reach it.
+void ShowActive(QWidget& window);
+
 // The visible child of parent with this accessible name, or null.
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName);
 
