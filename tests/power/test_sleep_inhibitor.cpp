@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <csignal>
+#include <chrono>
 #include <thread>
 #include <cstdio>
 #include <fcntl.h>
@@ -113,7 +114,10 @@ TEST(SleepInhibitor, HoldsLogindsLockUntilReleased) {
     CSleepInhibitor lock(client);
     std::thread caller([&] { held = lock.Acquire(QStringLiteral("cvmanager"), QStringLiteral("Firmware update")); });
     // The answer leaves when the slot returns, inside this processEvents.
-    for (int i = 0; i < 200 && logind.calls == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 2000 && logind.calls == 0; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     caller.join();
     EXPECT_TRUE(held) << lock.LastError().toStdString();
     EXPECT_TRUE(lock.Held());
