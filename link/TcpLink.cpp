@@ -146,15 +146,21 @@ void CTcpLink::ThreadConnect(int socket, int wakeFd, sockaddr_in address) {
 }
 
 void CTcpLink::StartReceiving() {
-  // One receive thread per connection: a second call while it runs changes nothing.
-  if (m_socket < 0 || m_bReceiving.load()) return;
-  // A receive thread that ended after its peer closed is collected before the next one starts.
+  // One receive thread per connection: a second call while it runs changes nothing. The guard is
+  // the thread itself, not the receiving flag: a connect result that was already queued when
+  // its attempt was closed and a new one started reaches us as a success for the new, still
+  // connecting socket; the thread it starts fails its first read and ends with the flag still
+  // set, and the new attempt's own success must then start a thread of its own.
+  if (m_socket < 0 || m_receiveRunning.load()) return;
+  // A receive thread that has ended is collected before the next one starts.
   if (m_receiveThread.joinable()) m_receiveThread.join();
   m_bReceiving.store(true);
+  m_receiveRunning.store(true);
   try {
     m_receiveThread = std::thread(&CTcpLink::ThreadReceive, this, m_socket);
     NameThread(m_receiveThread, "cv-tcp-rx");
   } catch (const std::system_error&) {
+    m_receiveRunning.store(false);
     m_bReceiving.store(false);
     m_bOpen.store(false);
     ReleaseSocket();
@@ -176,6 +182,7 @@ void CTcpLink::ThreadReceive(int socket) {
   }
   // Exactly one end-of-connection notice per receive thread, however the loop ended.
   PostToOwner(UM_TCP_CLOSED, 0);
+  m_receiveRunning.store(false);
 }
 
 int CTcpLink::Close() {

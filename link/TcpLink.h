@@ -31,6 +31,8 @@ class CTcpLink final : public ITcpLink {
   // A socket left from an earlier attempt or connection is released first (its threads end
   // before the new attempt starts), so there is never more than one of each thread.
   int Connect(const std::string& host, int port) override;
+  // Starts the receive thread unless one is still running. A thread that has ended (its socket
+  // failed or its peer closed) does not count, whatever the receiving flag says.
   void StartReceiving() override;
   // Aborts a pending connect and shuts the socket down so that a pending read returns, waits
   // for both threads, then closes the socket. The receive thread's final UM_TCP_CLOSED and an aborted attempt's
@@ -64,6 +66,9 @@ class CTcpLink final : public ITcpLink {
   int m_connectWakeFd = -1;  // eventfd that aborts the attempt in progress
   std::atomic<bool> m_bReceiving{false};
   std::atomic<bool> m_bOpen{false};
+  // Set before a receive thread starts and cleared by the thread as it ends. The receiving flag
+  // cannot tell this: it stays set after the thread has ended until Close.
+  std::atomic<bool> m_receiveRunning{false};
   int m_nPort = 0;
   sockaddr_in m_addr{};
   std::thread m_connectThread;
