@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "files/AtomicFile.h"
 
@@ -55,6 +57,14 @@ FirmwareReadResult CheckHeader(const FirmwareHeader& header) {
   if (!Terminated(header.releaseDate)) {
     return Refuse(FirmwareReadError::kUnterminatedText,
                   "The release date has no end in its field");
+  }
+  // Refused rather than cleaned: a text changed on the way would make the unit report a version
+  // or date that the file never named.
+  for (const auto& [field, text] : {std::pair{"firmware version", header.Version()},
+                                    std::pair{"release date", header.ReleaseDate()}}) {
+    if (std::string reason = UnsendableTextReason(field, text); !reason.empty()) {
+      return Refuse(FirmwareReadError::kUnsendableText, std::move(reason));
+    }
   }
   if (header.imageSize < 0) {
     return Refuse(FirmwareReadError::kNegativeSize,
@@ -113,6 +123,26 @@ long long ReadUpTo(int fd, std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+std::string UnsendableTextReason(std::string_view field, std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool printable = c >= 0x20 && c < 0x7F;
+    if (printable && std::strchr("()<>[]", ch) == nullptr) {
+      continue;
+    }
+    char shown[16];
+    if (printable) {
+      std::snprintf(shown, sizeof shown, "'%c'", ch);
+    } else {
+      std::snprintf(shown, sizeof shown, "0x%02X", c);
+    }
+    return "The " + std::string(field) + " holds the character " + shown +
+           ", which cannot be written into the unit (brackets of any kind and characters "
+           "outside printable ASCII are not allowed)";
+  }
+  return {};
+}
 
 std::string_view FirmwareHeader::DeviceName() const { return FieldText(deviceName); }
 std::string_view FirmwareHeader::Version() const { return FieldText(version); }
@@ -232,6 +262,15 @@ std::optional<FirmwareHeader> MakeFirmwareHeader(std::string_view deviceName,
   }
   if (!FillField(header.releaseDate, releaseDate)) {
     return refuse("The release date must be at most 10 characters");
+  }
+  for (const auto& [field, text] : {std::pair{"firmware version", version},
+                                    std::pair{"release date", releaseDate}}) {
+    if (std::string why = UnsendableTextReason(field, text); !why.empty()) {
+      if (reason) {
+        *reason = std::move(why);
+      }
+      return std::nullopt;
+    }
   }
   if (imageSize > static_cast<std::size_t>(kMaxFirmwareImageSize)) {
     return refuse("The image is larger than any unit takes");

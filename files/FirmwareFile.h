@@ -57,6 +57,7 @@ enum class FirmwareReadError {
   kReadFailed,        // an I/O error while reading
   kShortHeader,       // fewer than 296 bytes
   kUnterminatedText,  // a text without its zero byte inside its field
+  kUnsendableText,    // a version or release date that cannot travel inside a command
   kNegativeSize,      // imageSize below 0
   kTooLarge,          // imageSize above kMaxFirmwareImageSize
   kTruncated,         // fewer image bytes than imageSize announces
@@ -71,6 +72,12 @@ struct FirmwareReadResult {
   bool Ok() const { return error == FirmwareReadError::kNone; }
 };
 
+// The version and release date are written into the unit inside a command, "(SaveAV<2.03>)".
+// A text is sendable when every character is printable ASCII and none of "()<>[]", which would
+// end the value or the frame or start another command. Empty when it is; otherwise why not,
+// naming the field and the first character that cannot go.
+std::string UnsendableTextReason(std::string_view field, std::string_view text);
+
 std::array<std::uint8_t, kFirmwareHeaderSize> EncodeFirmwareHeader(const FirmwareHeader& header);
 // Only the header's own fields; no check of the texts (ParseFirmware does those).
 FirmwareHeader DecodeFirmwareHeader(std::span<const std::uint8_t, kFirmwareHeaderSize> bytes);
@@ -82,7 +89,8 @@ FirmwareReadResult ParseFirmware(std::span<const std::uint8_t> bytes);
 FirmwareReadResult ReadFirmwareFile(const std::filesystem::path& path);
 
 // Builds a header with the given texts (zero-filled fields, reserved bytes zero). Empty when a
-// text does not fit its field with its zero byte or the size is out of range; *reason says why.
+// text does not fit its field with its zero byte, the version or release date is not sendable,
+// or the size is out of range; *reason says why. So no file is made that the reader refuses.
 std::optional<FirmwareHeader> MakeFirmwareHeader(std::string_view deviceName,
                                                  std::string_view version,
                                                  std::string_view releaseDate,
