@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "download/StalledListener.h"
+#include "download/WizardDriver.h"
+#include "files/FirmwareFile.h"
 #include "link/dialog/TcpIpConnectionDlg.h"
 #include "shots/Shots.h"
 #include "ui/download/DownloadMain.h"
@@ -61,6 +63,68 @@ const Register kTcpIpConnecting("tcpip-connecting", [](test::CGuiHarness& h) -> 
   QObject::connect(dialog, &QObject::destroyed, frame, &QObject::deleteLater);
   QObject::connect(dialog, &QObject::destroyed, [stalled] { delete stalled; });
   return dialog;
+});
+
+// A wizard over a unit in its boot loader on a pseudo-terminal (found at once); the unit stays
+// until the shot's window is gone.
+gui::CDownloadMain* WizardOverUnit(test::CGuiHarness& h, bool withFile) {
+  test::QuietSettings(h);
+  if (withFile) {
+    const std::string path = (h.Dir() / "ZN-CV3200-2.10.znf").string();
+    std::vector<std::uint8_t> image(8 * 1024);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    WriteFirmwareFile(path, "ZN-CV3200", "2.10", "2024/05/17", image);
+    SettingsRecord record = h.Context().settings.Read();
+    record.SetFirmwarePath(path);
+    record.pathValid = 1;
+    h.Context().settings.Write(record);
+  }
+  CSimUnit sim(SimModel::kCV3200, SimMode::kBootLoader);
+  sim.SetUnitName("Lobby rack");
+  sim.SetAppVersion("2.03");
+  sim.SetReleaseDate("2023/11/02");
+  auto* unit = h.StartPtyUnit(std::move(sim)).release();
+  if (!unit) return nullptr;
+  auto* frame = gui::MakeDownloadWizard(h.Context(), nullptr);
+  KeepUntilGone(frame, unit);
+  frame->show();
+  return frame;
+}
+
+bool NextWhenReady(gui::CDownloadMain* frame) {
+  QPushButton* next = frame->Button(gui::CNewWizDialog::kNextId);
+  if (!test::WaitFor([&] { return next->isEnabled(); }, 30000)) return false;
+  QMetaObject::invokeMethod(next, "click");
+  return true;
+}
+
+const Register kConnection("download-connection", [](test::CGuiHarness& h) -> QWidget* {
+  gui::CDownloadMain* frame = WizardOverUnit(h, false);
+  if (!frame) return nullptr;
+  test::WaitFor([&] { return frame->Button(gui::CNewWizDialog::kNextId)->isEnabled(); }, 30000);
+  return frame;
+});
+
+// Page 2 once it shows the unit's values beside the file and lets the user on.
+bool OnFilePage(gui::CDownloadMain* frame) {
+  if (!NextWhenReady(frame)) return false;
+  const QWidget* unitDate = frame->Pages()[1]->Controls().Widget(gui::CDownloadSub2::kUnitDateId);
+  return test::WaitFor([&] {
+    return !test::TextOf(unitDate).isEmpty() && frame->Button(gui::CNewWizDialog::kNextId)->isEnabled();
+  }, 30000);
+}
+
+const Register kFile("download-file", [](test::CGuiHarness& h) -> QWidget* {
+  gui::CDownloadMain* frame = WizardOverUnit(h, true);
+  if (frame) OnFilePage(frame);
+  return frame;
+});
+
+const Register kProgress("download-progress", [](test::CGuiHarness& h) -> QWidget* {
+  gui::CDownloadMain* frame = WizardOverUnit(h, true);
+  if (!frame || !OnFilePage(frame) || !NextWhenReady(frame)) return frame;
+  test::WaitFor([&] { return frame->Button(gui::CNewWizDialog::kFinishId)->isEnabled(); }, 60000);
+  return frame;
 });
 
 }  // namespace

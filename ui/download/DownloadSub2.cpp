@@ -1,0 +1,287 @@
+#include "ui/download/DownloadSub2.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <cstring>
+
+#include "app/NewWizDialog.h"
+#include "msg/MessageBox.h"
+#include "msg/Messages.h"
+#include "ui/download/AskBox.h"
+#include "ui/download/DownloadMain.h"
+#include "ui/download/FirmwareTextCheck.h"
+
+namespace cv::gui {
+namespace {
+
+using Page = CDownloadSub2;
+
+constexpr ControlSpec kControls[] = {
+    {0, Ctl::kPicture, ":/art/page-file.svg", 4, 8, 72, 182},
+    {Page::kTitleId, Ctl::kTitle, "Step2 : Firmware File Open", 84, 4, 216, 14},
+    {0, Ctl::kGroup, "Current Device Firmware Info", 84, 20, 216, 56},
+    {0, Ctl::kLabel, "Device Name:", 92, 33, 0, 0, Page::kUnitDeviceId},
+    {Page::kUnitDeviceId, Ctl::kDisplay, "", 162, 31, 130, 12},
+    {0, Ctl::kLabel, "Firmware Version:", 92, 47, 0, 0, Page::kUnitVersionId},
+    {Page::kUnitVersionId, Ctl::kDisplay, "", 162, 45, 130, 12},
+    {0, Ctl::kLabel, "Released Date:", 92, 61, 0, 0, Page::kUnitDateId},
+    {Page::kUnitDateId, Ctl::kDisplay, "", 162, 59, 130, 12},
+    {0, Ctl::kGroup, "File Open", 84, 80, 216, 50},
+    {Page::kPathId, Ctl::kDisplay, "", 92, 93, 152, 12},
+    {Page::kOpenId, Ctl::kButton, "Open", 250, 92, 42, 14},
+    {Page::kAutoUpdateId, Ctl::kCheck, "  Auto Update : ", 92, 112, 72, 10},
+    {Page::kFetchStatusId, Ctl::kDisplay, "", 166, 111, 126, 12},
+    {0, Ctl::kGroup, "New Firmware Info", 84, 134, 216, 58},
+    {0, Ctl::kLabel, "Device Name:", 92, 147, 0, 0, Page::kFileDeviceId},
+    {Page::kFileDeviceId, Ctl::kDisplay, "NONE", 162, 145, 130, 12},
+    {0, Ctl::kLabel, "Firmware Version:", 92, 161, 0, 0, Page::kFileVersionId},
+    {Page::kFileVersionId, Ctl::kDisplay, "NONE", 162, 159, 130, 12},
+    {0, Ctl::kLabel, "Released Date:", 92, 175, 0, 0, Page::kFileDateId},
+    {Page::kFileDateId, Ctl::kDisplay, "NONE", 162, 173, 130, 12},
+};
+constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
+
+QString FromUnit(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+template <std::size_t N>
+void CopyText(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+}  // namespace
+
+CDownloadSub2::CDownloadSub2(CGuiContext& context) : CNewWizPage(kTemplate), m_context(context) {}
+
+CDownloadSub2::~CDownloadSub2() { m_fetch.Cancel(); }
+
+bool CDownloadSub2::Frozen() const {
+  const auto* frame = dynamic_cast<const CDownloadMain*>(Frame());
+  return frame && frame->TransferRequested();
+}
+
+void CDownloadSub2::OnInitDialog() {
+  if (auto* path = Ctl<QLineEdit>(kPathId)) path->setAccessibleName(QStringLiteral("Firmware file"));
+  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setAccessibleName(QStringLiteral("Auto Update status"));
+  if (auto* open = Ctl<QPushButton>(kOpenId)) connect(open, &QPushButton::clicked, this, [this] { OnOpen(); });
+  auto* autoUpdate = Ctl<QCheckBox>(kAutoUpdateId);
+  if (autoUpdate) connect(autoUpdate, &QCheckBox::clicked, this, [this](bool on) { OnAutoUpdateClicked(on); });
+  m_downloaded = false;
+
+  const SettingsRecord record = m_context.settings.Read();
+  m_autoUpdateOn = record.autoUpdate != 0;
+  if (autoUpdate) autoUpdate->setChecked(m_autoUpdateOn);
+  if (m_autoUpdateOn) {
+    SetTimer(kAutoUpdateTimer, kAutoUpdateFirstMs);
+  } else if (record.pathValid != 0) {
+    LoadFile(std::string(record.FirmwarePath()));
+  }
+  Post(UM_REG_DOWNLOAD_PAGE2, Window());
+}
+
+void CDownloadSub2::OnPageEnter() { RefreshControls(); }
+
+void CDownloadSub2::OnPageDestroy() {
+  KillTimer(kAutoUpdateTimer);
+  m_fetch.Cancel();
+}
+
+void CDownloadSub2::RefreshControls() {
+  // Once the transfer has been asked for, the file held is the one being sent.
+  const bool open = !Frozen();
+  if (auto* button = Ctl<QPushButton>(kOpenId)) button->setEnabled(open);
+  if (auto* box = Ctl<QCheckBox>(kAutoUpdateId)) box->setEnabled(open);
+}
+
+void CDownloadSub2::OnEngineMessage(const Message& msg) {
+  switch (msg.id) {
+    case WM_TIMER:
+      if (msg.wParam == kAutoUpdateTimer) OnAutoUpdateTick();
+      break;
+    case UM_DEVICE_NAME:
+      m_deviceName = ReplyText(msg.wParam);
+      break;
+    case UM_UNIT_NAME:
+      m_unitName = ReplyText(msg.wParam);
+      if (auto* edit = Ctl<QLineEdit>(kUnitDeviceId)) edit->setText(FromUnit(m_deviceName + ":" + m_unitName));
+      break;
+    case UM_FIRMWARE_VERSION:
+      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) edit->setText(QStringLiteral("Ver") + FromUnit(ReplyText(msg.wParam)));
+      break;
+    case UM_RELEASE_DATE:
+      if (auto* edit = Ctl<QLineEdit>(kUnitDateId)) edit->setText(FromUnit(ReplyText(msg.wParam)));
+      m_unitRead = true;
+      break;
+    case UM_LINK_LOST:
+      m_unitRead = false;
+      if (auto* edit = Ctl<QLineEdit>(kUnitDeviceId)) edit->setText(QStringLiteral("DISCONNECTED"));
+      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) edit->setText(QStringLiteral("LOST"));
+      if (auto* edit = Ctl<QLineEdit>(kUnitDateId)) edit->setText(QStringLiteral("SIGNAL"));
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+bool CDownloadSub2::LoadFile(const std::string& path) {
+  if (Frozen()) return false;
+  FirmwareReadResult file = ReadFirmwareFile(path);
+  if (file.error == FirmwareReadError::kNotFound) {
+    ShowMessageBox(kFileNotFound);
+    return false;
+  }
+  std::string refusal;
+  if (!file.Ok()) {
+    refusal = file.reason;
+  } else if (file.image.Empty()) {
+    // Nothing to send; keeping the previous image under this file's header would flash the wrong one.
+    refusal = "The file holds no firmware image.";
+  } else {
+    refusal = UnsendableTextReason(file.header);
+  }
+  if (!refusal.empty()) {
+    ShowMessageBox(path + "\n\n" + refusal);
+    return false;
+  }
+  TakeFirmware(file.header, std::move(file.image), QString::fromStdString(path));
+  return true;
+}
+
+void CDownloadSub2::TakeFirmware(const FirmwareHeader& header, FirmwareImage image, const QString& shownPath) {
+  m_header = header;
+  m_image = std::move(image);
+  CopyText(m_version, header.Version());
+  CopyText(m_releaseDate, header.ReleaseDate());
+  m_modelAgreed.clear();
+  if (auto* edit = Ctl<QLineEdit>(kFileDeviceId)) edit->setText(FromUnit(header.DeviceName()));
+  if (auto* edit = Ctl<QLineEdit>(kFileVersionId)) edit->setText(FromUnit(header.Version()));
+  if (auto* edit = Ctl<QLineEdit>(kFileDateId)) edit->setText(FromUnit(header.ReleaseDate()));
+  if (auto* edit = Ctl<QLineEdit>(kPathId)) edit->setText(shownPath);
+  Post(UM_FIRMWARE_IMAGE, static_cast<WParam>(m_image.Size()), reinterpret_cast<LParam>(m_image.Data()));
+  Post(UM_SET_VERSION_TEXT, PassBuffer(m_version));
+  Post(UM_SET_DATE_TEXT, PassBuffer(m_releaseDate));
+}
+
+void CDownloadSub2::OnOpen() {
+  if (Frozen()) return;
+  if (m_fileDialog) {
+    m_fileDialog->raise();
+    return;
+  }
+  m_fileDialog = new QFileDialog(this, QStringLiteral("Open"), QString(),
+                                 QStringLiteral("Device Files (*.znf);;All Files (*)"));
+  m_fileDialog->setOption(QFileDialog::DontUseNativeDialog);
+  m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+  m_fileDialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(m_fileDialog, &QFileDialog::fileSelected, this, [this](const QString& path) { OnFileChosen(path); });
+  m_fileDialog->open();
+}
+
+void CDownloadSub2::OnFileChosen(const QString& path) {
+  const std::string chosen = path.toStdString();
+  if (!LoadFile(chosen)) return;
+  // Remembered only when it could be used, so the next run reopens a file that works.
+  SettingsRecord record = m_context.settings.Read();
+  if (record.SetFirmwarePath(chosen)) {
+    record.pathValid = 1;
+    m_context.settings.Write(record);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto Update
+
+void CDownloadSub2::OnAutoUpdateClicked(bool checked) {
+  SettingsRecord record = m_context.settings.Read();
+  record.autoUpdate = checked ? 1 : 0;
+  m_autoUpdateOn = checked;
+  if (!m_downloaded && !Frozen()) {
+    if (checked) {
+      SetTimer(kAutoUpdateTimer, kAutoUpdateFirstMs);
+    } else {
+      KillTimer(kAutoUpdateTimer);
+      m_fetch.Cancel();
+    }
+  }
+  m_context.settings.Write(record);
+}
+
+void CDownloadSub2::OnAutoUpdateTick() {
+  if (Frozen() || m_downloaded || !m_autoUpdateOn) {
+    KillTimer(kAutoUpdateTimer);
+    return;
+  }
+  if (m_fetch.Running()) return;
+  // Until the engine has named the unit there is no model to fetch for; keep polling.
+  const FirmwareModel* model = SelectFirmwareModel(m_deviceName + ":" + m_unitName);
+  if (!model) return;
+  KillTimer(kAutoUpdateTimer);
+  m_fetch.Start(
+      FirmwareServerAddress(m_context.firmwareServer), m_context.caFile, *model,
+      [this](const QString& text) { ShowFetchStatus(text); },
+      [this](const FirmwareDownload& download) { OnDownloadDone(download); });
+}
+
+void CDownloadSub2::OnDownloadDone(const FirmwareDownload& download) {
+  if (Frozen()) return;
+  std::string refusal = download.Successful() ? UnsendableTextReason(download.header) : std::string();
+  if (download.Successful() && refusal.empty()) {
+    TakeFirmware(download.header, download.image, QString::fromStdString(download.url));
+    m_downloaded = true;
+    ShowFetchStatus(QString::fromStdString(download.resultText));
+    if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setToolTip(QString());
+    return;
+  }
+  ShowFetchStatus(QString::fromStdString(refusal.empty() ? download.resultText : std::string(kDownloadFileNotFound)));
+  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) {
+    status->setToolTip(QString::fromStdString(refusal.empty() ? download.detail : refusal));
+  }
+  if (m_autoUpdateOn) SetTimer(kAutoUpdateTimer, kAutoUpdateRetryMs);
+}
+
+void CDownloadSub2::ShowFetchStatus(const QString& text) {
+  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) {
+    status->setText(text);
+    status->setCursorPosition(0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Next
+
+int CDownloadSub2::OnNext() {
+  if (Frozen()) return 0;
+  // A second press of Next that lands here before the engine has read the unit for this page
+  // would start the transfer unseen (and with no unit name to check the file against).
+  if (!m_unitRead) return -1;
+  const std::string fileName(m_header.DeviceName());
+  if (SelectFirmwareModel(m_deviceName) == SelectFirmwareModel(fileName)) return 0;
+  const std::string pair = m_deviceName + "\n" + fileName;
+  if (pair == m_modelAgreed) return 0;
+  if (m_modelQuestion) {
+    m_modelQuestion->raise();
+    return -1;
+  }
+  const QString text = QStringLiteral(
+                           "The firmware file is made for \"%1\", but the connected unit is \"%2\".\n\n"
+                           "Flash this file into the unit anyway?")
+                           .arg(FromUnit(fileName), FromUnit(m_deviceName));
+  m_modelQuestion = AskAsync(this, QString::fromLatin1(kModelQuestionTitle), text, QString::fromLatin1(kFlashAnyway),
+                             QString::fromLatin1(kDoNotFlash), [this, pair] {
+                               m_modelAgreed = pair;
+                               // Only if the engine still lets the user on (the unit may be gone).
+                               const QPushButton* next = Frame()->Button(CNewWizDialog::kNextId);
+                               if (next && next->isEnabled()) Frame()->Next();
+                             });
+  return -1;
+}
+
+}  // namespace cv::gui

@@ -1,0 +1,94 @@
+#pragma once
+// The second page of the download wizard: the firmware in the unit beside the firmware file
+// chosen (opened from disk, or fetched from the download server with Auto Update), and the hand
+// over of the file's image, version and release date to the engine. The page owns the image the
+// engine streams, and keeps it unchanged from the moment the transfer has been asked for.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <string>
+
+#include "app/GuiContext.h"
+#include "app/NewWizPage.h"
+#include "files/FirmwareFile.h"
+#include "ui/download/AutoUpdateFetch.h"
+
+namespace cv::gui {
+
+class CDownloadSub2 : public CNewWizPage {
+ public:
+  static constexpr int kTemplateId = 133;
+  static constexpr int kTitleId = 1004;
+  static constexpr int kUnitDeviceId = 1011;
+  static constexpr int kUnitVersionId = 1012;
+  static constexpr int kUnitDateId = 1013;
+  static constexpr int kPathId = 1009;
+  static constexpr int kOpenId = 1010;
+  static constexpr int kAutoUpdateId = 1027;
+  static constexpr int kFetchStatusId = 1017;
+  static constexpr int kFileDeviceId = 1014;
+  static constexpr int kFileVersionId = 1015;
+  static constexpr int kFileDateId = 1016;
+
+  static constexpr unsigned kAutoUpdateTimer = 1;
+  static constexpr unsigned kAutoUpdateFirstMs = 100;
+  static constexpr unsigned kAutoUpdateRetryMs = 10000;
+
+  static constexpr const char* kFileNotFound = "File Not found";
+  static constexpr const char* kModelQuestionTitle = "Firmware Download Wizard";
+  static constexpr const char* kFlashAnyway = "Flash Anyway";
+  static constexpr const char* kDoNotFlash = "Don't Flash";
+
+  explicit CDownloadSub2(CGuiContext& context);
+  ~CDownloadSub2() override;
+
+  // The image held (what the engine streams); its size for the progress page.
+  long ImageBytes() const { return static_cast<long>(m_image.Size()); }
+  // The file dialog of "Open" and the model question, while they are open.
+  QFileDialog* FileDialog() const { return m_fileDialog; }
+  QMessageBox* ModelQuestion() const { return m_modelQuestion; }
+
+  // Asks before going on with a file made for another model than the unit's.
+  int OnNext() override;
+  void OnPageEnter() override;
+  void OnPageDestroy() override;
+
+ protected:
+  void OnInitDialog() override;
+  void OnEngineMessage(const Message& msg) override;
+
+ private:
+  // Reads a file from disk; true when it is now the file held. Reports why not otherwise.
+  bool LoadFile(const std::string& path);
+  // Makes the header and image the ones held, shows them and hands them to the engine.
+  void TakeFirmware(const FirmwareHeader& header, FirmwareImage image, const QString& shownPath);
+  void OnOpen();
+  void OnFileChosen(const QString& path);
+  void OnAutoUpdateClicked(bool checked);
+  void OnAutoUpdateTick();
+  void OnDownloadDone(const FirmwareDownload& download);
+  void ShowFetchStatus(const QString& text);
+  void RefreshControls();
+  // True once the transfer has been asked for: the image and its texts are then fixed.
+  bool Frozen() const;
+
+  CGuiContext& m_context;
+  FirmwareHeader m_header{};
+  FirmwareImage m_image;
+  // The engine keeps pointers to these two for the texts it writes after the transfer.
+  char m_version[5] = {};
+  char m_releaseDate[11] = {};
+  std::string m_deviceName;
+  std::string m_unitName;
+  // The unit's values have all been read for this page (the release date comes last).
+  bool m_unitRead = false;
+  bool m_downloaded = false;
+  bool m_autoUpdateOn = false;
+  // The unit and file names the user agreed to flash despite the models differing.
+  std::string m_modelAgreed;
+  CAutoUpdateFetch m_fetch{*this};
+  QPointer<QFileDialog> m_fileDialog;
+  QPointer<QMessageBox> m_modelQuestion;
+};
+
+}  // namespace cv::gui

@@ -1,0 +1,107 @@
+#include "ui/download/DownloadSub3.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextCursor>
+
+#include "msg/Messages.h"
+#include "ui/download/DownloadMain.h"
+
+namespace cv::gui {
+namespace {
+
+using Page = CDownloadSub3;
+
+constexpr ControlSpec kControls[] = {
+    {0, Ctl::kPicture, ":/art/page-progress.svg", 4, 8, 72, 182},
+    {Page::kTitleId, Ctl::kTitle, "Last Step : Firmware Download", 84, 6, 216, 14},
+    {0, Ctl::kGroup, "Firmware Download Progress", 84, 26, 216, 48},
+    {Page::kBarId, Ctl::kProgress, "", 92, 40, 200, 12},
+    {Page::kRateId, Ctl::kLabel, "", 92, 58, 200, 9},
+    {0, Ctl::kGroup, "Firmware Download Status", 84, 80, 216, 110},
+    {Page::kLogId, Ctl::kLog, "", 92, 93, 200, 90},
+};
+constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
+
+// The control breaks lines at LF alone; a CR of its own would make an empty paragraph.
+QString Shown(const std::string& text) {
+  QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return shown;
+}
+
+}  // namespace
+
+CDownloadSub3::CDownloadSub3() : CNewWizPage(kTemplate) {}
+
+void CDownloadSub3::OnInitDialog() {
+  if (auto* bar = Ctl<QProgressBar>(kBarId)) {
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setAccessibleName(QStringLiteral("Firmware Download Progress"));
+  }
+  if (auto* rate = Ctl<QLabel>(kRateId)) rate->setAccessibleName(QStringLiteral("Bytes sent"));
+  if (auto* log = Ctl<QPlainTextEdit>(kLogId)) log->setAccessibleName(QStringLiteral("Firmware Download Status"));
+  m_lines.Start(0);
+  m_log.clear();
+  AppendLog(kStartLine);
+  // From here on the file page's image and texts are the ones being sent.
+  if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->OnTransferRequested();
+  Post(UM_REG_DOWNLOAD_PAGE3, Window());
+}
+
+void CDownloadSub3::OnEngineMessage(const Message& msg) {
+  switch (msg.id) {
+    case UM_TRANSFER_START: {
+      const int total = static_cast<int>(msg.wParam);
+      m_lines.Start(total);
+      if (auto* bar = Ctl<QProgressBar>(kBarId)) {
+        bar->setRange(0, total > 0 ? total : 1);
+        bar->setValue(0);
+      }
+      m_totalBytes = m_imageBytes ? m_imageBytes() : 0;
+      m_clock.start();
+      ShowRate(0);
+      if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->OnTransferStarted();
+      break;
+    }
+    case UM_TRANSFER_PROGRESS: {
+      const int blocks = static_cast<int>(msg.wParam);
+      if (auto* bar = Ctl<QProgressBar>(kBarId)) bar->setValue(std::min(blocks, bar->maximum()));
+      const std::string line = m_lines.Progress(blocks, static_cast<long>(msg.lParam));
+      if (!line.empty()) AppendLog(line);
+      // The last block is announced with 0 bytes: everything has gone.
+      const bool last = m_lines.TotalBlocks() > 0 && blocks >= m_lines.TotalBlocks();
+      const long sent = static_cast<long>(msg.lParam);
+      ShowRate(last ? m_totalBytes : (m_totalBytes > 0 ? std::min(sent, m_totalBytes) : sent));
+      break;
+    }
+    case UM_LOG_LINE:
+      AppendLog(std::string(ReplyText(msg.wParam)));
+      break;
+    default:
+      break;
+  }
+}
+
+void CDownloadSub3::AppendLog(const std::string& text) {
+  m_log += text;
+  auto* log = Ctl<QPlainTextEdit>(kLogId);
+  if (!log) return;
+  QTextCursor cursor = log->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  log->setTextCursor(cursor);
+  log->ensureCursorVisible();
+  log->insertPlainText(Shown(text));
+  log->ensureCursorVisible();
+}
+
+void CDownloadSub3::ShowRate(long bytesDone) {
+  if (auto* rate = Ctl<QLabel>(kRateId)) {
+    const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
+    rate->setText(QString::fromStdString(TransferRateText(bytesDone, m_totalBytes, seconds)));
+  }
+}
+
+}  // namespace cv::gui
