@@ -33,4 +33,7 @@ configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=thread
 cmake --build build/tsan -j "$jobs" --target cv_threaded_tests
 (cd build/tsan && ctest --output-on-failure -j "$jobs" --timeout 600 -L threaded)
 
+echo "== Debian package"
+tests/package/test_package.sh
+
 echo "== all test runs passed"
