@@ -61,25 +61,42 @@ ExitCode RunCalibrate(const CommandLine& cl, std::ostream& out, std::ostream& er
   if (session.Cv3100()) return Fail(err, kExitUsage, "a CV3100 has no sensor inputs");
   if (const ExitCode code = session.ReadTab(kTabSensor, error); code != kExitDone) return Fail(err, code, error);
 
+  using Action = CSensorCalibration::Action;
   CSensorCalibration calibration;
-  CSensorCalibration::Action last = calibration.Start(*channel, kind);
-  int levelWritten = last.level;
+  Action last{Action::kWait, 0};
+  int levelWritten = 0;
+  int samples = 0;
+  bool resultWritten = false;
   TabValues& v = session.Values();
-  int seen = v.sensorStatusCount;
-  ExitCode code = session.Request(kTabSensor, request, static_cast<WParam>(*channel), last.level,
-                                  [&] { return v.sensorStatusCount > seen; }, error);
-  // Every status reply is one sample, as on the tab.
-  while (code == kExitDone && calibration.Running()) {
-    seen = v.sensorStatusCount;
-    last = calibration.OnStatus(SensorStatusByte(v.sensorStatus.value_or("")));
-    if (last.type == CSensorCalibration::Action::kRequest || last.type == CSensorCalibration::Action::kFinished) {
-      levelWritten = last.level;
-      code = session.Request(kTabSensor, request, static_cast<WParam>(*channel), last.level,
-                             [&] { return v.sensorStatusCount > seen; }, error);
-    } else {
-      code = session.Wait([&] { return v.sensorStatusCount > seen; }, error);
+  const auto c = static_cast<std::size_t>(*channel);
+  const auto requestLevel = [&](int level) {
+    levelWritten = level;
+    v.ssmSaved[c] = false;
+    session.Post(kTabSensor, request, static_cast<WParam>(*channel), level);
+  };
+  // Every status notification is one sample, taken while it is handled, as on the tab: two
+  // answers that arrive together are two samples, each with its own text, and the next level is
+  // asked for as soon as the calibration wants it.
+  session.OnSensorStatus([&](std::string_view text) {
+    if (calibration.Running()) {
+      ++samples;
+      last = calibration.OnStatus(SensorStatusByte(text));
+      if (last.type == Action::kRequest || last.type == Action::kFinished) requestLevel(last.level);
+    } else if (last.type == Action::kFinished && v.ssmSaved[c]) {
+      // The status read follows the result's two writes: both are in the unit.
+      resultWritten = true;
     }
+  });
+  requestLevel(calibration.Start(*channel, kind).level);
+  ExitCode code = kExitDone;
+  while (code == kExitDone && calibration.Running()) {
+    const int seen = samples;
+    code = session.Wait([&] { return samples > seen || !calibration.Running(); }, error);
   }
+  if (code == kExitDone && last.type == Action::kFinished) {
+    code = session.Wait([&] { return resultWritten; }, error);
+  }
+  session.OnSensorStatus({});
   if (code != kExitDone) return Fail(err, code, error);
   const bool found = last.type == CSensorCalibration::Action::kFinished;
   CReport report;

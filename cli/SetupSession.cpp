@@ -39,7 +39,10 @@ CSetupSession::~CSetupSession() {
 
 bool CSetupSession::Cv3100() const { return IsCv3100(m_unit.deviceName); }
 
-void CSetupSession::OnPageMessage(const Message& msg) { m_values.Take(msg, m_unit, m_linkLost); }
+void CSetupSession::OnPageMessage(const Message& msg) {
+  m_values.Take(msg, m_unit, m_linkLost);
+  if (msg.id == UM_SENSOR_STATUS && m_onSensorStatus) m_onSensorStatus(ReplyText(msg.wParam));
+}
 
 ExitCode CSetupSession::Connect(std::string& error) {
   m_engine.Start();
@@ -120,10 +123,14 @@ ExitCode CSetupSession::ReadTab(int tab, std::string& error) {
   return Wait(done, error);
 }
 
-ExitCode CSetupSession::Request(int tab, unsigned id, WParam wParam, LParam lParam,
-                                const std::function<bool()>& done, std::string& error) {
+void CSetupSession::Post(int tab, unsigned id, WParam wParam, LParam lParam) {
   CHeadlessPage& page = tab < 0 ? m_unitPage : TabPage(tab);
   page.Post(id, wParam, lParam);
+}
+
+ExitCode CSetupSession::Request(int tab, unsigned id, WParam wParam, LParam lParam,
+                                const std::function<bool()>& done, std::string& error) {
+  Post(tab, id, wParam, lParam);
   // Deliver the request now, so that done() is judged on the sequence it starts.
   QCoreApplication::sendPostedEvents(&m_loop);
   return Wait(done, error);

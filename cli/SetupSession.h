@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
@@ -43,6 +44,15 @@ class CSetupSession {
   // Posts a request from the unit page (tab < 0) or a tab, then waits until done() holds.
   ExitCode Request(int tab, unsigned id, WParam wParam, LParam lParam,
                    const std::function<bool()>& done, std::string& error);
+  // Posts a request as the page would, without waiting; for requests made while a notification
+  // is being handled.
+  void Post(int tab, unsigned id, WParam wParam, LParam lParam);
+
+  // Called with the text of every sensor status notification while it is handled, after the
+  // values have taken it; one call per reply frame. An empty function stops the calls.
+  void OnSensorStatus(std::function<void(std::string_view)> handler) {
+    m_onSensorStatus = std::move(handler);
+  }
 
   // Waits until the engine is back in its idle state after a write whose acknowledgement
   // reaches only the engine.
@@ -69,6 +79,7 @@ class CSetupSession {
   std::unique_ptr<CHeadlessPage> m_tabs[7];
   std::unique_ptr<CTcpConnectDialog> m_dialog;
 
+  std::function<void(std::string_view)> m_onSensorStatus;
   UnitInfo m_unit;
   TabValues m_values;
   int m_linkLost = 0;

@@ -6,9 +6,10 @@
 // - A request from a page hands over a buffer the page owns (a levels array, a NetworkSettings
 //   record, the unit-name buffer, the firmware image). The page keeps it alive for its whole life;
 //   the engine reads it each time it builds a command. Use PassBuffer / TakeBuffer.
-// - A notification from an engine hands over the engine's reply text. It is valid only until the
-//   engine collects its next reply, so the page copies or decodes it while handling the
-//   notification. Use PassReplyText / ReplyText.
+// - A notification from an engine hands over the engine's reply text: the text of the frame that
+//   notification is about, even when later frames were collected before it is handled. The
+//   engine reuses its slot after a few further replies, so the page copies or decodes it while
+//   handling the notification. Use PassReplyText / ReplyText.
 #include <string_view>
 
 #include "msg/Message.h"
@@ -149,7 +150,7 @@ inline WParam PassBuffer(T* buffer) { return reinterpret_cast<WParam>(buffer); }
 template <class T>
 inline T* TakeBuffer(std::uintptr_t param) { return reinterpret_cast<T*>(param); }
 
-// An engine's reply text handed to a page; valid only while the notification is handled.
+// An engine's reply text handed to a page; to be copied while the notification is handled.
 inline WParam PassReplyText(const char* text) { return reinterpret_cast<WParam>(text); }
 inline std::string_view ReplyText(std::uintptr_t param) {
   const char* text = reinterpret_cast<const char*>(param);

@@ -292,6 +292,9 @@ void CSimUnit::Impl::ResetReception() {
   frame.clear();
   line.clear();
   lineTooLong = false;
+  // A held status answer belonged to the conversation that is gone.
+  statusLate = false;
+  heldStatus.clear();
   if (transfer.Active()) {
     transfer.Cancel();
     Note(SimTraceEntry::Kind::kEvent, "transfer dropped");
@@ -335,7 +338,7 @@ void CSimUnit::Impl::HandleFrame(std::string_view content, std::string& out) {
   if (cmd->mnemonic.substr(0, 4) == "Open") {
     SendFramed(s.mode == SimMode::kApplication ? kApplicationIdentity : kBootIdentity, out);
   } else if (cmd->mnemonic == "ReadSSS") {
-    SendFramed(SensorStatus(s), out);
+    SendStatus(out);
   } else if (cmd->mnemonic == "DownFW") {
     SendFramed(kOkay, out);
     transfer.SetWrongEchoAt(faults.wrongEchoAt);
@@ -343,7 +346,27 @@ void CSimUnit::Impl::HandleFrame(std::string_view content, std::string& out) {
     Note(SimTraceEntry::Kind::kEvent, "transfer started");
   } else if (std::optional<std::string> reply = entry->run(*this, *cmd)) {
     SendFramed(*reply, out);
+    const std::string_view m = cmd->mnemonic;
+    if (faults.lateStatusAfterWrite &&
+        (m == "SaveSSM" || m == "SaveASV" || m == "SaveASA" || m == "SaveTSM")) {
+      statusLate = true;
+    }
   }
+}
+
+void CSimUnit::Impl::SendStatus(std::string& out) {
+  const std::string status = SensorStatus(s);
+  if (statusLate) {
+    statusLate = false;
+    heldStatus = status;
+    Note(SimTraceEntry::Kind::kEvent, "status answer held back");
+    return;
+  }
+  if (!heldStatus.empty()) {
+    SendFramed(heldStatus, out);
+    heldStatus.clear();
+  }
+  SendFramed(status, out);
 }
 
 void CSimUnit::Impl::HandleLine(std::string_view text, std::string& out) {

@@ -74,6 +74,10 @@ struct SimFaults {
   // Commands with these mnemonics ("ReadDN", "OpenUB", "GETRTC", "SETTIME" ...) are ignored:
   // no answer and no effect.
   std::vector<std::string> neverAnswer;
+  // The first "(ReadSSS)" after each sensor write (SaveSSM, SaveASV, SaveASA, SaveTSM) is
+  // answered late: its answer goes out together with the answer to the next "(ReadSSS)", both
+  // in one write.
+  bool lateStatusAfterWrite = false;
 };
 
 struct SimTraceEntry {

@@ -27,6 +27,10 @@ struct CSimUnit::Impl {
   bool lineTooLong = false;
   CSimBlockReceiver transfer;
   unsigned noiseIndex = 0;
+  // lateStatusAfterWrite: a sensor write was acknowledged, so the next status answer is held;
+  // heldStatus is that answer until the next status read sends it.
+  bool statusLate = false;
+  std::string heldStatus;
 
   std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
   std::function<std::int64_t()> nowMs;
@@ -43,6 +47,8 @@ struct CSimUnit::Impl {
   void HandleLine(std::string_view text, std::string& out);
   void SendFramed(std::string_view content, std::string& out);
   void SendRaw(std::string_view bytes, std::string& out);
+  // The status answer, or nothing now and two answers with the next read (lateStatusAfterWrite).
+  void SendStatus(std::string& out);
   void RequestRestart(SimRestart kind);
   bool Ignored(std::string_view mnemonic) const;
 };

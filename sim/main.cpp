@@ -29,7 +29,9 @@ void Usage() {
                "  --silent-after-blocks N   stop answering after N firmware blocks\n"
                "  --wrong-echo-at K         echo the K-th transfer character wrong\n"
                "  --noise                   noise and line ends between replies\n"
-               "  --never-answer MNEMONIC   ignore this command (repeatable)\n");
+               "  --never-answer MNEMONIC   ignore this command (repeatable)\n"
+               "  --late-status             answer the first status read after each sensor\n"
+               "                            write together with the next one\n");
 }
 
 bool ToInt(const char* text, long low, long high, long& value) {
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
       faults.noise = true;
     } else if (arg == "--never-answer") {
       faults.neverAnswer.emplace_back(next());
+    } else if (arg == "--late-status") {
+      faults.lateStatusAfterWrite = true;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;

@@ -79,6 +79,7 @@ void CFirmwareEngine::ResetMembers() {
   m_blockCount = 0;
   m_versionText = m_dateText = nullptr;
   m_collector.Reset();
+  m_replyTexts.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,19 +268,19 @@ void CFirmwareEngine::OnReply(std::string_view content) {
       }
       break;
     case kExpectDeviceName:
-      ForwardText(content, UM_DEVICE_NAME, m_deviceName, {kPage1, kPage2});
+      ForwardText(content, UM_DEVICE_NAME, {kPage1, kPage2});
       break;
     case kExpectUnitName:
-      ForwardText(content, UM_UNIT_NAME, m_unitName, {kPage1, kPage2});
+      ForwardText(content, UM_UNIT_NAME, {kPage1, kPage2});
       break;
     case kExpectBootVersion:
-      ForwardText(content, UM_BOOTLOADER_VERSION, m_bootVersion, {kPage1});
+      ForwardText(content, UM_BOOTLOADER_VERSION, {kPage1});
       break;
     case kExpectAppVersion:
-      ForwardText(content, UM_FIRMWARE_VERSION, m_appVersion, {kPage2});
+      ForwardText(content, UM_FIRMWARE_VERSION, {kPage2});
       break;
     case kExpectReleaseDate:
-      ForwardText(content, UM_RELEASE_DATE, m_releaseDate, {kPage2});
+      ForwardText(content, UM_RELEASE_DATE, {kPage2});
       break;
     case kExpectDownload:
     case kExpectSaveVersion:
@@ -295,13 +296,11 @@ void CFirmwareEngine::OnReply(std::string_view content) {
   }
 }
 
-void CFirmwareEngine::ForwardText(std::string_view content, unsigned messageId, char* slot,
+void CFirmwareEngine::ForwardText(std::string_view content, unsigned messageId,
                                   std::initializer_list<Page> pages) {
   m_replyFlag = true;
-  const std::size_t length = content.size() < kTextSlot - 1 ? content.size() : kTextSlot - 1;
-  std::memcpy(slot, content.data(), length);
-  slot[length] = '\0';
-  for (Page page : pages) PostToPage(page, messageId, PassReplyText(slot));
+  const char* text = m_replyTexts.Keep(content);
+  for (Page page : pages) PostToPage(page, messageId, PassReplyText(text));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "protocol/CommandTable.h"
 #include "protocol/EngineTrace.h"
 #include "protocol/Framing.h"
+#include "protocol/ReplyTexts.h"
 #include "protocol/WizardFrame.h"
 #include "protocol/firmware/BlockTransfer.h"
 
@@ -130,7 +131,7 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   void OnTcpReceived();
   void RouteByte(std::uint8_t byte);
   void OnReply(std::string_view content);
-  void ForwardText(std::string_view content, unsigned messageId, char* slot,
+  void ForwardText(std::string_view content, unsigned messageId,
                    std::initializer_list<Page> pages);
 
   // Page traffic.
@@ -203,14 +204,9 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   const char* m_versionText = nullptr;
   const char* m_dateText = nullptr;
 
-  // Each text notification has its own copy of the reply, so a page reading it later in the
-  // queue never sees a reply that was collected after it.
-  static constexpr std::size_t kTextSlot = CReplyCollector::kMaxContent + 1;
-  char m_deviceName[kTextSlot] = {};
-  char m_unitName[kTextSlot] = {};
-  char m_bootVersion[kTextSlot] = {};
-  char m_appVersion[kTextSlot] = {};
-  char m_releaseDate[kTextSlot] = {};
+  // Each reply frame in a slot of its own, so a page reading its text later in the queue never
+  // sees a reply that was collected after it, even one of the same kind.
+  CReplyTexts m_replyTexts;
 };
 
 }  // namespace cv

@@ -37,7 +37,7 @@ void CSetupEngine::Start() {
   m_animationIndex = 0;
   m_pages.fill(0);
   m_deviceName[0] = '\0';
-  m_replyText[0] = '\0';
+  m_replyTexts.Clear();
   m_collector.Reset();
   m_collector.ClearLength();
 
@@ -121,11 +121,10 @@ void CSetupEngine::FeedByte(std::uint8_t byte) {
 
 void CSetupEngine::OnReply() {
   const std::string_view content = m_collector.Content();
-  std::memcpy(m_replyText, content.data(), content.size());
-  m_replyText[content.size()] = '\0';
+  const char* text = m_replyTexts.Keep(content);
   if (m_trace) m_trace(TraceDirection::kReceived, content);
 
-  const ReplyOutcome out = InterpretReply(m_expected, m_replyText, m_channelIndex);
+  const ReplyOutcome out = InterpretReply(m_expected, text, m_channelIndex);
   if (!out.accepted) return;
   if (m_expected == kReadDN) {
     const std::size_t kept = content.size() < kDeviceNameKept ? content.size() : kDeviceNameKept;

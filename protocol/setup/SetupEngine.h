@@ -20,6 +20,7 @@
 #include "protocol/EngineTrace.h"
 #include "protocol/Framing.h"
 #include "protocol/ReplyCatalogue.h"
+#include "protocol/ReplyTexts.h"
 #include "protocol/WizardFrame.h"
 
 namespace cv {
@@ -160,9 +161,9 @@ class CSetupEngine final : public CWindow {
   std::int32_t m_sensorLevel = 0;
 
   char m_deviceName[kDeviceNameKept + 1] = {};
-  // The last completed reply, kept apart from the collector so that the text handed to a page
-  // stays intact while the next frame is being collected.
-  char m_replyText[CReplyCollector::kMaxContent + 1] = {};
+  // Every completed reply in a slot of its own, so that each notification carries the text of
+  // its own frame even when the next frame was collected before the page handled it.
+  CReplyTexts m_replyTexts;
   CReplyCollector m_collector;
   CommandBuffer m_command;
   ValueBuffer m_value;

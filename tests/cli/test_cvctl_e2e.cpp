@@ -236,6 +236,49 @@ TEST_P(CvctlTest, ClockNetworkAndCalibrationWrites) {
   EXPECT_TRUE(ReceivedCommand("(AppNET)"));
 }
 
+// A unit whose first status answer after each write comes late, in one write with the next:
+// every answer is a sample, so each level is written after five answers (one more or one less
+// where an answer was under way as the level changed), not six, and the level found is the one
+// found when the answers come one at a time.
+TEST_P(CvctlTest, CalibrationTakesEveryAnswerOfABurstAsASample) {
+  CSimUnit unit;
+  unit.SetSignalLevel(3, 10);  // I/O 3 detects video at references 0.1 .. 1.0 V
+  StartUnit(std::move(unit));
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late answers" : "answers one at a time");
+    m_server->WithUnit([late](CSimUnit& u) {
+      SimFaults faults;
+      faults.lateStatusAfterWrite = late;
+      u.SetFaults(faults);
+      u.SetSensor(3, SimSensor{});
+      u.ClearTrace();
+    });
+    const ToolResult r = Cvctl({"--json", "calibrate", "3", "video"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"level\": 0.6"), std::string::npos) << r.out;
+
+    // Status answers the unit gave from the first level's write to the result's write.
+    int writes = 0, answers = 0, held = 0, answersAtLastWrite = 0;
+    m_server->WithUnit([&](CSimUnit& u) {
+      for (const auto& e : u.Trace()) {
+        const bool status = e.kind == SimTraceEntry::Kind::kSent && e.text.size() == 4;
+        if (e.kind == SimTraceEntry::Kind::kReceived && e.text == "(SaveSSM[3]<01>)") {
+          ++writes;
+          answersAtLastWrite = answers;
+        }
+        if (writes > 0 && status) ++answers;
+        if (writes > 0 && e.text == "status answer held back") ++held;
+      }
+      EXPECT_EQ(u.Sensor(3).asv, 6);
+    });
+    const int steps = writes - 1;  // levels 1..11 stepped through, then the result
+    EXPECT_EQ(steps, 11);
+    EXPECT_GE(answersAtLastWrite, 5 * steps - 1);
+    EXPECT_LE(answersAtLastWrite, 5 * steps + 1);
+    EXPECT_EQ(held, late ? writes : 0);
+  }
+}
+
 TEST_P(CvctlTest, BadArgumentsSendNothing) {
   StartUnit();
   const std::vector<std::vector<std::string>> bad = {

@@ -38,6 +38,17 @@ TEST_F(FirmwareEngineTest, FindsBootLoaderAndReadsItsValuesInOrder) {
   EXPECT_EQ(unit.commands.back(), "(OpenUB)");
 }
 
+// Two replies in one chunk are two notifications, each with the text of its own frame, even of
+// the same kind: the page copies the first only after the second has been collected.
+TEST_F(FirmwareEngineTest, TwoRepliesInOneChunkKeepTheirOwnTexts) {
+  serial.presentPorts.insert(kPorts[0]);
+  unit.replyOverride["(ReadDN)"] = "(ZN-CV3100)(ZN-CV3200)";
+  page1Id = AddPage(page1, UM_REG_DOWNLOAD_PAGE1);
+  ASSERT_TRUE(ReachKeepAlive());
+  EXPECT_THAT(Texts(page1, UM_DEVICE_NAME), ElementsAre("ZN-CV3100", "ZN-CV3200"));
+  EXPECT_THAT(Texts(page1, UM_UNIT_NAME), ElementsAre("Lobby"));
+}
+
 // With nothing attached the scan walks the port table, wraps at its end and animates the
 // status line every 11 ticks.
 TEST_F(FirmwareEngineTest, ScanWrapsAtTableEndAndAnimates) {

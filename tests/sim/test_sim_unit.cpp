@@ -273,6 +273,24 @@ TEST(SimUnitFaults, NoiseNeverAnswerAndTrace) {
   EXPECT_EQ(unit.Trace()[1].timeMs, 250);
 }
 
+TEST(SimUnitFaults, LateStatusGoesOutWithTheNextStatusInOneAnswer) {
+  CSimUnit unit = KnownUnit();
+  SimFaults faults;
+  faults.lateStatusAfterWrite = true;
+  unit.SetFaults(faults);
+  unit.SetSignalLevel(3, 10);
+  EXPECT_EQ(unit.Feed("(ReadSSS)"), "(00)");  // nothing written yet: answered at once
+  EXPECT_EQ(unit.Feed("(SaveSSM[3]<01>)(SaveASV[3]<05>)"), "(DONE)(DONE)");
+  EXPECT_EQ(unit.Feed("(ReadSSS)"), "");
+  EXPECT_EQ(unit.Feed("(ReadSSS)"), "(04)(04)");
+  EXPECT_EQ(unit.Feed("(ReadSSS)"), "(04)");
+  // A refused write is no write; a new connection drops the held answer.
+  EXPECT_EQ(unit.Feed("(SaveASV[3]<xy>)(ReadSSS)"), "(04)");
+  EXPECT_EQ(unit.Feed("(SaveASA[1]<07>)(ReadSSS)"), "(DONE)");
+  unit.ResetLink();
+  EXPECT_EQ(unit.Feed("(ReadSSS)"), "(04)");
+}
+
 TEST(SimUnitState, TextAndFileRoundTripAndRejectMalformedInput) {
   CSimUnit unit = KnownUnit(SimModel::kCV3100);
   unit.SetMode(SimMode::kBootLoader);
