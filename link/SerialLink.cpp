@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "link/SerialLineSettings.h"
 #include "link/SerialReceive.h"
 #include "link/ThreadName.h"
 #include "msg/MessageBox.h"
@@ -18,50 +19,18 @@
 namespace cv {
 namespace {
 
-bool BaudConstant(std::uint32_t baud, speed_t& out) {
-  struct Rate {
-    std::uint32_t baud;
-    speed_t constant;
-  };
-  static constexpr Rate kRates[] = {
-      {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-      {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
-      {230400, B230400}, {460800, B460800}, {921600, B921600},
-  };
-  for (const Rate& r : kRates) {
-    if (r.baud == baud) {
-      out = r.constant;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Changes only what the unit's protocol needs (rate, 8N1, no XON/XOFF) plus raw mode, so that
 // every byte passes unchanged in both directions. Handshake lines, HUPCL and CLOCAL stay as the
 // driver reported them.
 bool ApplyLineSettings(int fd, std::uint32_t baud) {
-  speed_t speed;
-  if (!BaudConstant(baud, speed)) {
+  termios current{};
+  if (::tcgetattr(fd, &current) != 0) return false;
+  termios wanted{};
+  if (!BuildLineSettings(current, baud, wanted)) {
     errno = EINVAL;
     return false;
   }
-  termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) return false;
-
-  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
-  tio.c_cflag |= CS8 | CREAD;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | IGNBRK | BRKINT | PARMRK | ISTRIP |
-                                         INLCR | IGNCR | ICRNL | INPCK);
-  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  // A read returns at once with whatever is buffered.
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  tio.c_cc[VSTART] = 0x11;
-  tio.c_cc[VSTOP] = 0x13;
-  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
-  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+  return ::tcsetattr(fd, TCSANOW, &wanted) == 0;
 }
 
 }  // namespace

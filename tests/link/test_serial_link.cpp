@@ -119,24 +119,29 @@ TEST_F(SerialLinkPty, WriteReachesTheUnitUnchanged) {
   EXPECT_EQ(ReadMaster(bytes.size()), bytes);
 }
 
-TEST_F(SerialLinkPty, LineSettingsAreEightNoneOneWithoutSoftwareFlowControl) {
+// What a pseudo-terminal carries of the settings the link applies: the rate, the stop bits, raw
+// mode and the flow control flags (it forces 8 data bits and no parity by itself, so those are
+// checked on the computed settings, test_line_settings.cpp). The XON/XOFF characters start away
+// from their defaults, so that only a link that sets them passes.
+TEST_F(SerialLinkPty, TheAppliedSettingsReachThePort) {
   for (const auto& [baud, constant] : {std::pair{57600u, B57600}, std::pair{115200u, B115200}}) {
     SCOPED_TRACE(baud);
-    // Start from settings that differ in everything the link must change, plus hardware
-    // handshake and hang-up-on-close, which it must leave alone.
     termios before = SlaveSettings();
-    before.c_cflag = (before.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB |
-                     CRTSCTS | HUPCL;
+    before.c_cflag |= CSTOPB | CRTSCTS | HUPCL;
     before.c_iflag |= IXON | IXOFF | IXANY;
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_oflag |= OPOST;
+    before.c_cc[VSTART] = 0x01;
+    before.c_cc[VSTOP] = 0x02;
     ASSERT_EQ(::cfsetspeed(&before, B9600), 0);
     ASSERT_EQ(::tcsetattr(m_slave, TCSANOW, &before), 0);
+    ASSERT_EQ(SlaveSettings().c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
 
     ASSERT_TRUE(m_link.Open(m_slavePath, baud, kPortId));
     const termios after = SlaveSettings();
     EXPECT_EQ(::cfgetospeed(&after), constant);
     EXPECT_EQ(::cfgetispeed(&after), constant);
-    EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(after.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(after.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(after.c_iflag & (IXON | IXOFF | IXANY), 0u);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(after.c_oflag & OPOST, 0u);
