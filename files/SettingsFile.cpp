@@ -106,7 +106,14 @@ SettingsRecord SettingsFromFileBytes(std::span<const std::uint8_t> bytes, bool* 
   }
   const SettingsRecord defaults = DefaultSettings();
   if (bytes.size() >= kSettingsRecordSize) {
-    return DecodeSettings(bytes.first<kSettingsRecordSize>());
+    SettingsRecord record = DecodeSettings(bytes.first<kSettingsRecordSize>());
+    // A stored path always ends inside its field; one that does not is no path the user chose
+    // (a damaged or foreign file), so it is not offered for opening.
+    if (record.FirmwarePath().size() >= sizeof(record.firmwarePath)) {
+      record.pathValid = defaults.pathValid;
+      std::memcpy(record.firmwarePath, defaults.firmwarePath, sizeof(record.firmwarePath));
+    }
+    return record;
   }
 
   // Right magic but short: start from the defaults and take each field the file holds whole.

@@ -51,8 +51,8 @@ SettingsRecord DecodeSettings(std::span<const std::uint8_t, kSettingsRecordSize>
 
 // Turns what was read from a file into the record the program uses: a wrong magic (a file too
 // short to hold it included) gives the defaults and *replace = true; with the right magic, a
-// field the file does not hold whole takes its default (and a missing path also clears
-// pathValid, so that "NONE" is never opened as a file).
+// field the file does not hold whole takes its default (and a missing path, or one without its
+// zero byte inside the field, also clears pathValid, so that "NONE" is never opened as a file).
 SettingsRecord SettingsFromFileBytes(std::span<const std::uint8_t> bytes, bool* replace);
 
 class CSettingsFile {

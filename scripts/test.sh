@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once plain, once under AddressSanitizer + UBSan,
-# and the threaded tests (links, message loop) once more under ThreadSanitizer.
+# the threaded tests (links, message loop) once more under ThreadSanitizer, and every fuzz
+# target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,5 +36,8 @@ cmake --build build/tsan -j "$jobs" --target cv_threaded_tests
 
 echo "== Debian package"
 tests/package/test_package.sh
+
+echo "== fuzzing, 20 s per target (scripts/fuzz.sh runs longer)"
+scripts/fuzz.sh 20
 
 echo "== all test runs passed"
