@@ -90,10 +90,11 @@ void CSetupStatus::OnEngineMessage(const Message& msg) {
       SetBox(kRelay2Id, On(msg.lParam) ? QStringLiteral("ON") : QStringLiteral("OFF"));
       break;
     case UM_IS_VALUE:
+      // No refresh request follows: the engine's poll already starts the next cycle at I/O 1
+      // on this reply's tick. A request arriving after that tick would send ReadIOS[1] a second
+      // time, and with a unit slower than one tick every later reply would land in the next
+      // box; one arriving after the user turned to another tab would take the engine from it.
       SetBox(kIrSensorId, On(msg.lParam) ? QStringLiteral("Active") : QStringLiteral("Disable"));
-      // The next cycle starts at I/O 1 at once, but only for the tab on screen: a reply still on
-      // its way when the user turned to another tab must not take the engine back from it.
-      if (isVisible()) Post(UM_STATUS_REFRESH);
       break;
     default: break;
   }

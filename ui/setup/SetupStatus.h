@@ -1,7 +1,8 @@
 #pragma once
 // The "Status" tab: the live mode of each I/O port, the relays and the IR sensor. It writes
-// nothing; while it is shown the engine reads the unit over and over and the boxes follow. A
-// CV3100 has six ports, one relay and no IR sensor: the rest is hidden.
+// nothing; while it is shown the engine reads the unit over and over (its poll restarts itself
+// after each cycle) and the boxes follow. A CV3100 has six ports, one relay and no IR sensor:
+// the rest is hidden.
 #include <string>
 
 #include "ui/setup/SetupTab.h"
