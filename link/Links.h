@@ -18,10 +18,12 @@ class ISerialLink {
   virtual void SetOwner(IMessageLoop& loop, WindowId owner) = 0;
 
   // Opens and configures the port (8N1, no XON/XOFF, other settings untouched), purges both
-  // directions and starts the watcher. False on any failure, with no message box; Close must
-  // then be called before the next Open.
+  // directions, empties the receive ring and starts the watcher. False on any failure, with no
+  // message box; Close must then be called before the next Open.
   virtual bool Open(const std::string& path, std::uint32_t baud, std::uint16_t portId) = 0;
-  // Stops the watcher and closes the port; safe after a failed Open and when closed.
+  // Stops the watcher and closes the port; safe after a failed Open and when closed. Bytes the
+  // watcher had queued stay in the ring (a notice for them may still be on its way) until the
+  // next Open.
   virtual void Close() = 0;
   // Writes all bytes; returns the count written, 0 on error. UI thread only.
   virtual std::uint32_t Write(const std::uint8_t* data, std::uint32_t length) = 0;
@@ -42,6 +44,7 @@ class ITcpLink {
   // Starts the receive thread on a connected socket.
   virtual void StartReceiving() = 0;
   // -1 when neither flag is set; otherwise clears both and returns the result of closing.
+  // Chunks already announced stay for TakeChunk until the next Connect.
   virtual int Close() = 0;
   // One send of the whole text, no flags; the result is not examined by the engines.
   virtual void Send(const std::uint8_t* data, std::size_t length) = 0;

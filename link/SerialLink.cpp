@@ -53,6 +53,9 @@ bool CSerialLink::FailOpen(int err) {
 
 bool CSerialLink::Open(const std::string& path, std::uint32_t baud, std::uint16_t portId) {
   Close();
+  // Whatever the last port's watcher queued and the owner did not drain belongs to that port:
+  // a late answer must not reach the next port's conversation. No watcher runs now.
+  m_QueueRead.Clear();
   m_bConnected.store(false);
   m_wPortId = portId;
   m_portPath = path;

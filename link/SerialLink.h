@@ -25,7 +25,8 @@ class CSerialLink final : public ISerialLink {
   CSerialLink& operator=(const CSerialLink&) = delete;
 
   void SetOwner(IMessageLoop& loop, WindowId owner) override;
-  // Closes whatever this link still holds first, so a forgotten Close cannot leak a watcher.
+  // Closes whatever this link still holds first, so a forgotten Close cannot leak a watcher, and
+  // empties the ring: bytes of the last port never reach the next port's owner.
   bool Open(const std::string& path, std::uint32_t baud, std::uint16_t portId) override;
   // Wakes the watcher and waits for it to end before the port is closed: once Close returns
   // nothing more is posted and the link may be destroyed.

@@ -173,6 +173,30 @@ TEST_F(SerialLinkPty, CloseWhileTheWatcherWaitsEndsItAndNothingIsPostedAfterward
   EXPECT_TRUE(RunUntil(m_loop, [&] { return m_owner.received == "xy"; }));
 }
 
+// Bytes the watcher queued from one port that the owner had not drained when the link was
+// closed (its notice still waiting in the queue) belong to that port's conversation: a late
+// identity answer must not greet the next port's first probe.
+TEST_F(SerialLinkPty, BytesLeftFromThePreviousPortNeverReachTheNextOne) {
+  ASSERT_TRUE(m_link.Open(m_slavePath, 115200, kPortId));
+  WriteMaster("(MIRSADELF)");
+  ASSERT_TRUE(test::WaitUntil([&] { return m_link.Queue().Count() == 11; }));
+  m_link.Close();
+
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_TRUE(m_link.Open(name, 115200, kPortId));
+  EXPECT_EQ(m_link.Queue().Count(), 0);
+  ASSERT_EQ(::write(master, "(B)", 3), 3);
+  // The old port's notice is delivered too; it finds nothing of the old port.
+  EXPECT_TRUE(RunUntil(m_loop, [&] { return m_owner.received.size() >= 3; }));
+  m_loop.RunPending();
+  EXPECT_EQ(m_owner.received, "(B)");
+  m_link.Close();
+  ::close(master);
+  ::close(slave);
+}
+
 TEST_F(SerialLinkPty, TheUnitHangingUpEndsTheWatcherAndCloseStillWorks) {
   const std::size_t baseline = ThreadCount();
   ASSERT_TRUE(m_link.Open(m_slavePath, 115200, kPortId));

@@ -14,6 +14,7 @@ void CFakeSerialLink::SetOwner(IMessageLoop& loop, WindowId owner) {
 
 bool CFakeSerialLink::Open(const std::string& path, std::uint32_t baud, std::uint16_t portId) {
   openAttempts.push_back(path);
+  m_ring.Clear();
   if (!presentPorts.count(path)) return false;
   isOpen = true;
   openPath = path;
@@ -48,12 +49,21 @@ void CFakeTcpLink::SetOwner(IMessageLoop& loop, WindowId owner) {
 
 int CFakeTcpLink::Connect(const std::string& host, int port) {
   connects.emplace_back(host, port);
+  // Whatever an earlier connection left is released first.
   m_receiving = false;
+  m_open = false;
+  m_connected = false;
+  m_chunks.clear();
+  if (failingConnects > 0) {
+    --failingConnects;
+    return 0;
+  }
   m_open = true;
   return 1;
 }
 
 void CFakeTcpLink::FinishConnect(bool ok) {
+  m_connected = ok && m_open;
   if (m_loop) m_loop->Post(m_owner, UM_TCP_CONNECT_RESULT, ok ? 0 : static_cast<WParam>(-1), 0);
 }
 
@@ -62,8 +72,7 @@ void CFakeTcpLink::StartReceiving() { m_receiving = true; }
 int CFakeTcpLink::Close() {
   if (!m_receiving && !m_open) return -1;
   ++closeCount;
-  m_receiving = m_open = false;
-  m_chunks.clear();
+  m_receiving = m_open = m_connected = false;
   return 0;
 }
 
@@ -71,11 +80,11 @@ void CFakeTcpLink::Send(const std::uint8_t* data, std::size_t length) {
   if (!m_open) return;
   std::string text(reinterpret_cast<const char*>(data), length);
   sends.push_back(text);
-  if (onSend) onSend(text);
+  if (m_connected && onSend) onSend(text);
 }
 
 void CFakeTcpLink::Deliver(const std::string& bytes) {
-  if (!m_receiving || !m_loop) return;
+  if (!m_connected || !m_receiving || !m_loop) return;
   for (std::size_t at = 0; at < bytes.size(); at += 256) {
     m_chunks.push_back(bytes.substr(at, 256));
     m_loop->Post(m_owner, UM_TCP_RX, m_chunks.back().size(), 0);
@@ -83,6 +92,7 @@ void CFakeTcpLink::Deliver(const std::string& bytes) {
 }
 
 void CFakeTcpLink::PeerClose() {
+  m_connected = false;
   if (m_loop) m_loop->Post(m_owner, UM_TCP_CLOSED, 0, 0);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Scripted stand-ins for the two links, for engine tests on the virtual clock. They record what
 // the engine writes and let a test (or a ScriptedUnit) deliver the unit's bytes the way the real
-// links do: into the ring plus UM_SERIAL_RX, or as a chunk plus UM_TCP_RX.
+// links do: into the ring plus UM_SERIAL_RX, or as a chunk plus UM_TCP_RX. They are no kinder
+// than the real links: bytes are carried only while the real link would carry them, what was
+// received stays until the real link would drop it, and a connection attempt can fail.
 #include <deque>
 #include <functional>
 #include <set>
@@ -26,6 +28,7 @@ class CFakeSerialLink final : public ISerialLink {
   std::function<void(const std::string&)> onWrite;
 
   // Queues bytes from the unit and posts UM_SERIAL_RX, as the watcher does. Ignored when closed.
+  // What is queued and not yet drained stays in the ring across Close, until the next Open.
   void Deliver(const std::string& bytes);
 
   bool isOpen = false;
@@ -56,21 +59,28 @@ class CFakeTcpLink final : public ITcpLink {
 
   // Ends the pending attempt: posts UM_TCP_CONNECT_RESULT with 0 (ok) or -1.
   void FinishConnect(bool ok);
-  // Unit bytes, split into chunks of at most 256, each announced by UM_TCP_RX.
+  // Unit bytes, split into chunks of at most 256, each announced by UM_TCP_RX. Carried only
+  // while connected and receiving.
   void Deliver(const std::string& bytes);
-  // The unit closes the connection: one UM_TCP_CLOSED.
+  // The unit closes the connection: one UM_TCP_CLOSED, and from then on nothing is carried
+  // either way, although both flags stay set until Close, as on the real link.
   void PeerClose();
 
+  // Called with every Send that reaches the unit (connected, and the peer has not closed).
   std::function<void(const std::string&)> onSend;
-  std::vector<std::string> sends;
+  std::vector<std::string> sends;  // every Send while the link was open, reached or not
   std::vector<std::pair<std::string, int>> connects;
   int closeCount = 0;
+  // How many of the next Connect calls fail at once (return 0, no socket), as the real one does
+  // when no socket can be made or the host name is unknown.
+  int failingConnects = 0;
 
  private:
   IMessageLoop* m_loop = nullptr;
   WindowId m_owner = 0;
   bool m_receiving = false;
   bool m_open = false;
+  bool m_connected = false;  // the attempt succeeded and the peer has not closed
   std::deque<std::string> m_chunks;
 };
 
