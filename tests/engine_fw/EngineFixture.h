@@ -22,8 +22,8 @@ class FirmwareEngineTest : public ::testing::Test {
   static inline const PortTable kPorts = {"/dev/ttyT0", "/dev/ttyT1", "/dev/ttyT2"};
 
   void SetUp() override {
-    serial.onWrite = [this](const std::string& s) { unit.OnWrite(s); };
-    tcp.onSend = [this](const std::string& s) { unit.OnWrite(s); };
+    serial.onWrite = [this](const std::string& s) { Heard(s); };
+    tcp.onSend = [this](const std::string& s) { Heard(s); };
     unit.send = [this](const std::string& s) {
       if (replyDelayMs == 0) {
         Deliver(s);
@@ -35,6 +35,19 @@ class FirmwareEngineTest : public ::testing::Test {
       if (kind == TraceDirection::kSent) traceSent.emplace_back(text);
     });
     engine.Start();
+  }
+
+  void Heard(const std::string& bytes) {
+    heard.push_back({loop.Now(), bytes});
+    unit.OnWrite(bytes);
+  }
+
+  // The virtual times at which the unit heard `bytes`, from the index `from` of `heard` on.
+  std::vector<std::uint64_t> TimesOf(const std::string& bytes, std::size_t from = 0) const {
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = from; i < heard.size(); ++i)
+      if (heard[i].bytes == bytes) out.push_back(heard[i].atMs);
+    return out;
   }
 
   void Deliver(const std::string& bytes) {
@@ -139,9 +152,16 @@ class FirmwareEngineTest : public ::testing::Test {
   std::vector<std::uint8_t> image;
   char version[5] = {};
   char releaseDate[11] = {};
-  std::uint64_t replyDelayMs = 0;
+  // A unit answers some time after the command, never inside the write: under one 50 ms tick,
+  // and off the ticks' instants. 0 answers inside the write.
+  std::uint64_t replyDelayMs = 3;
   std::uint64_t lastDeliveryMs = 0;
   std::vector<std::string> traceSent;
+  struct Write {
+    std::uint64_t atMs;
+    std::string bytes;
+  };
+  std::vector<Write> heard;  // every write that reached the unit, on either link
 };
 
 }  // namespace cv::test

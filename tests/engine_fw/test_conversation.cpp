@@ -30,12 +30,19 @@ TEST_F(FirmwareEngineTest, FindsBootLoaderAndReadsItsValuesInOrder) {
   EXPECT_TRUE(frame.NextEnabled());
   EXPECT_TRUE(engine.Connected());
 
-  // Keep-alive: an answered probe every 10 ticks keeps the link for as long as it lasts.
-  const auto before = unit.commands.size();
+  // Keep-alive: the answer resets the count on the tick after the probe, and ten ticks later the
+  // next probe goes out, so an answered probe every 11th tick keeps the link for as long as it
+  // lasts. Nothing else is sent meanwhile.
+  const auto from = heard.size();
   loop.Advance(5000);
   EXPECT_EQ(engine.ConversationState(), CFirmwareEngine::kKeepAlive);
-  EXPECT_GT(unit.commands.size(), before);
-  EXPECT_EQ(unit.commands.back(), "(OpenUB)");
+  const auto probes = TimesOf("(OpenUB)", from);
+  EXPECT_EQ(probes.size(), heard.size() - from);
+  ASSERT_GE(probes.size(), 8u);
+  for (std::size_t i = 1; i < probes.size(); ++i) {
+    EXPECT_EQ((probes[i] - probes[i - 1]) / 50, 11u) << "between probes " << i - 1 << " and " << i;
+  }
+  EXPECT_TRUE(engine.Connected());
 }
 
 // Two replies in one chunk are two notifications, each with the text of its own frame, even of
@@ -182,6 +189,49 @@ TEST_F(FirmwareEngineTest, TcpUnitIsSwitchedAndReconnected) {
   EXPECT_THAT(tcp.sends, ElementsAre("SEQNFFFFFFFFFFFF\n", "(OpenIP)", "(JumpBP)",
                                      "SEQNFFFFFFFFFFFF\n", "(OpenIP)", "(ReadDN)", "(ReadUN)",
                                      "(ReadBV)", "(ReadAV)", "(ReadRD)", "(OpenIP)"));
+}
+
+// The reconnection after the jump goes on, one attempt a second, through attempts that cannot
+// even start and attempts the unit refuses, until one succeeds.
+TEST_F(FirmwareEngineTest, TcpReconnectionOutlastsFailedAttempts) {
+  unit.inBootLoader = false;
+  ConnectTcp();
+  ASSERT_TRUE(AdvanceUntil([this] { return frame.Status().rfind("Rebooting", 0) == 0; }));
+  tcp.failingConnects = 1;
+  ASSERT_TRUE(AdvanceUntil([this] { return tcp.connects.size() == 2; }, 6000));
+  EXPECT_FALSE(tcp.IsOpen());  // the first attempt could not start
+  ASSERT_TRUE(AdvanceUntil([this] { return tcp.connects.size() == 3; }, 1100));
+  tcp.FinishConnect(false);  // the second is refused
+  loop.RunPending();
+  EXPECT_EQ(dialog.Of(UM_TCP_CONNECT_OUTCOME).back().wParam, 0u);
+  EXPECT_TRUE(Timer(CFirmwareEngine::kReconnectTimer));
+  ASSERT_TRUE(AdvanceUntil([this] { return tcp.connects.size() == 4; }, 1100));
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(tcp.connects[i], (std::pair<std::string, int>{"192.168.1.100", 5000})) << i;
+  }
+  tcp.FinishConnect(true);
+  ASSERT_TRUE(ReachKeepAlive());
+  EXPECT_FALSE(Timer(CFirmwareEngine::kReconnectTimer));
+  EXPECT_EQ(unit.commands.back(), "(OpenIP)");
+  EXPECT_EQ(frame.Status(), "Connected Successfully!!!");
+}
+
+// A unit on a direct RS-232 port: opened at 57600 baud and probed with "(OpenRS)", in the scan
+// and in the keep-alive.
+TEST_F(FirmwareEngineTest, Rs232UnitIsFoundAt57600WithItsOwnProbe) {
+  serial.presentPorts.insert(kPorts[2]);
+  page1Id = AddPage(page1, UM_REG_DOWNLOAD_PAGE1);
+  loop.Post(page1Id, UM_SET_LINK_TYPE, kLinkRs232);
+  loop.RunPending();
+  ASSERT_TRUE(ReachKeepAlive());
+  EXPECT_EQ(serial.openPath, kPorts[2]);
+  EXPECT_EQ(serial.openBaud, 57600u);
+  EXPECT_THAT(unit.commands, ElementsAre("(OpenRS)", "(ReadDN)", "(ReadUN)", "(ReadBV)",
+                                         "(ReadAV)", "(ReadRD)", "(OpenRS)"));
+  loop.Advance(2000);
+  EXPECT_EQ(unit.commands.back(), "(OpenRS)");
+  EXPECT_EQ(std::count(unit.commands.begin(), unit.commands.end(), "(OpenUB)"), 0);
+  EXPECT_TRUE(frame.NextEnabled());
 }
 
 // Choosing USB again closes whatever is open and restarts the serial scan; an index that names

@@ -119,7 +119,10 @@ TEST_P(FinishingFault, LosesTheLinkAndOffersBack) {
   EXPECT_EQ(frame.finish.back(), false);
   EXPECT_EQ(Period(CFirmwareEngine::kConversationTimer), 50u);
   EXPECT_FALSE(engine.Completed());
-  EXPECT_FALSE(unit.applicationStarted && f.reply == nullptr);
+  // The run stopped at the step that was not acknowledged: nothing was sent after it, and the
+  // unit was never told to start its application.
+  EXPECT_EQ(unit.commands.back(), f.command);
+  EXPECT_FALSE(unit.applicationStarted);
   loop.RunPending();
   EXPECT_EQ(page1.Of(UM_LINK_LOST).size(), 1u);
   EXPECT_EQ(page2.Of(UM_LINK_LOST).size(), 1u);
@@ -217,7 +220,7 @@ TEST_F(FirmwareEngineTest, NoImageStartsNoTransfer) {
   StartRun();
   loop.Advance(5000);
   EXPECT_EQ(unit.commands.size(), commands);
-  EXPECT_THAT(LogLines(), ElementsAre(std::string(CFirmwareEngine::kNoImageLine)));
+  EXPECT_THAT(LogLines(), ElementsAre("\r\nNo firmware image loaded!!!\r\n"));
   EXPECT_FALSE(Timer(CFirmwareEngine::kDownloadTimer));
   EXPECT_FALSE(Timer(CFirmwareEngine::kWatchdogTimer));
 }

@@ -169,9 +169,15 @@ TEST_F(SetupEngineTest, UnregisteredTabSelectionDoesNothing) {
   EXPECT_EQ(engine.State(), CSetupEngine::kStateIdle);
 }
 
+// Tabs are built as the wizard builds them, owned by the tab host, which the engine owns: their
+// registrations and requests, posted to their own windows, reach the engine two levels up, and
+// each is acted on once.
 TEST_F(SetupEngineTest, RequestsPostedToAPageWindowReachTheEngine) {
-  CRecordingWindow irTab;
-  const WindowId id = Register(irTab, UM_REG_IR_TAB);
+  CRecordingWindow tabHost, irTab;
+  const WindowId host = Register(tabHost, UM_REG_TAB_HOST);
+  const WindowId id = loop.AddWindow(irTab, host);
+  loop.Post(id, UM_REG_IR_TAB, id, 0);
+  loop.RunPending();
   ConnectSerial();
   std::int32_t levels[8] = {10, 20, 30, 40, 50, 60, 70, 80};
   const std::size_t before = unit.wire.size();
@@ -181,8 +187,13 @@ TEST_F(SetupEngineTest, RequestsPostedToAPageWindowReachTheEngine) {
   EXPECT_EQ(unit.Wire(before), (Strings{"(SaveIRO[1]<010>)", "(OpenUB)"}));
   ASSERT_EQ(irTab.Of(UM_IRO_SAVED).size(), 1u);
   EXPECT_EQ(irTab.Of(UM_IRO_SAVED)[0].wParam, 0u);
-  // The request also reached the tab itself.
-  EXPECT_EQ(irTab.Of(UM_SAVE_IRO).size(), 1u);
+
+  // The tab control's selection, posted to the tab host's window, starts the tab's reads.
+  loop.Post(host, UM_TAB_SELECTED, 2);
+  loop.RunPending();
+  ASSERT_EQ(irTab.Of(UM_IR_TAB_SELECTED).size(), 1u);
+  ASSERT_GT(TickUntil([&] { return irTab.Of(UM_IRO_VALUE).size() == 8; }), 0);
+  EXPECT_EQ(irTab.Of(UM_IRO_VALUE)[7].lParam, 80);
 }
 
 TEST_F(SetupEngineTest, TcpConnectionOpensTheSequenceThenProbesAtFiftyMs) {
