@@ -13,7 +13,6 @@
 #include "msg/Messages.h"
 #include "ui/download/AskBox.h"
 #include "ui/download/DownloadMain.h"
-#include "ui/download/FirmwareTextCheck.h"
 
 namespace cv::gui {
 namespace {
@@ -137,14 +136,12 @@ bool CDownloadSub2::LoadFile(const std::string& path) {
     ShowMessageBox(kFileNotFound);
     return false;
   }
-  std::string refusal;
-  if (!file.Ok()) {
-    refusal = file.reason;
-  } else if (file.image.Empty()) {
+  // The reader refuses what cannot be sent as it is (a version or date holding brackets or
+  // control characters included), with the reason.
+  std::string refusal = file.reason;
+  if (file.Ok() && file.image.Empty()) {
     // Nothing to send; keeping the previous image under this file's header would flash the wrong one.
     refusal = "The file holds no firmware image.";
-  } else {
-    refusal = UnsendableTextReason(file.header);
   }
   if (!refusal.empty()) {
     ShowMessageBox(path + "\n\n" + refusal);
@@ -232,18 +229,16 @@ void CDownloadSub2::OnAutoUpdateTick() {
 
 void CDownloadSub2::OnDownloadDone(const FirmwareDownload& download) {
   if (Frozen()) return;
-  std::string refusal = download.Successful() ? UnsendableTextReason(download.header) : std::string();
-  if (download.Successful() && refusal.empty()) {
+  if (download.Successful()) {
     TakeFirmware(download.header, download.image, QString::fromStdString(download.url));
     m_downloaded = true;
     ShowFetchStatus(QString::fromStdString(download.resultText));
     if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setToolTip(QString());
     return;
   }
-  ShowFetchStatus(QString::fromStdString(refusal.empty() ? download.resultText : std::string(kDownloadFileNotFound)));
-  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) {
-    status->setToolTip(QString::fromStdString(refusal.empty() ? download.detail : refusal));
-  }
+  ShowFetchStatus(QString::fromStdString(download.resultText));
+  // Why, for the user who points at it (the check refuses unsendable texts too).
+  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setToolTip(QString::fromStdString(download.detail));
   if (m_autoUpdateOn) SetTimer(kAutoUpdateTimer, kAutoUpdateRetryMs);
 }
 

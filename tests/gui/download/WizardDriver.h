@@ -4,6 +4,7 @@
 // can use it too.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +39,11 @@ class CWizardDriver {
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->open();
   }
-  ~CWizardDriver() { delete frame.data(); }
+  // A wizard someone else opened (the main window); not deleted by the driver.
+  explicit CWizardDriver(gui::CDownloadMain* opened) : frame(opened), m_owned(false) {}
+  ~CWizardDriver() {
+    if (m_owned) delete frame.data();
+  }
   CWizardDriver(const CWizardDriver&) = delete;
   CWizardDriver& operator=(const CWizardDriver&) = delete;
 
@@ -68,10 +73,12 @@ class CWizardDriver {
     QFileDialog* dialog = nullptr;
     if (!WaitFor([&] { return (dialog = Page2()->FileDialog()) != nullptr && dialog->isVisible(); })) return false;
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) return false;
-    name->clear();
-    QTest::keyClicks(name, QString::fromStdString(path));
-    QTest::keyClick(name, Qt::Key_Return);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!name || !buttons || !buttons->button(QDialogButtonBox::Open)) return false;
+    // Pasted into the name field (its completer swallows typed keys on this platform), then the
+    // dialog's own button.
+    name->setText(QString::fromStdString(path));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
     return WaitFor([this] { return Page2()->FileDialog() == nullptr; });
   }
 
@@ -80,6 +87,8 @@ class CWizardDriver {
   QPointer<gui::CDownloadMain> frame;
 
  private:
+  bool m_owned = true;
+
   template <class T>
   T* Page(std::size_t index) const {
     if (!frame || frame->Pages().size() <= index) return nullptr;
