@@ -19,6 +19,8 @@ class CSimBlockReceiver {
   void Begin();
   void Cancel();
   bool Active() const { return m_phase != Phase::kIdle; }
+  // The next "S" is answered with the "A" that opens the exchange.
+  bool WaitingForStart() const { return m_phase == Phase::kWaitStart; }
 
   // Handles one byte from the tool and appends the unit's answer to `answer`.
   Outcome Handle(char c, std::string& answer);

@@ -25,6 +25,7 @@ namespace cv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kTearGrace = std::chrono::milliseconds(100);
 
 struct TimedByte {
   Clock::time_point due;
@@ -56,6 +57,7 @@ struct CSimServer::Impl {
   std::atomic<bool> restarting{false};
   std::atomic<int> restarts{0};
   std::atomic<int> connections{0};
+  std::atomic<int> tears{0};
 
   // Owned by the server thread while it runs.
   int masterFd = -1;
@@ -69,6 +71,8 @@ struct CSimServer::Impl {
   bool OpenPty(std::string* error);
   bool OpenListener(std::string* error);
   void CloseConnection();
+  // A tear fault: the TCP connection is reset (no orderly end), the pseudo-terminal closed.
+  void TearLink();
   void Run(std::mutex& unitMutex, CSimUnit& unit);
 };
 
@@ -131,8 +135,10 @@ bool CSimServer::Impl::OpenListener(std::string* error) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port.load());
+  // A slow first accept needs a queue of one, so that later attempts are left unanswered.
+  const int backlog = opt.slowFirstAcceptMs > 0 ? 0 : 8;
   if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd, 8) != 0) {
+      ::listen(listenFd, backlog) != 0) {
     if (error) *error = Errno("bind/listen");
     CloseFd(listenFd);
     return false;
@@ -154,10 +160,31 @@ void CSimServer::Impl::CloseConnection() {
   CloseFd(connFd);
 }
 
+void CSimServer::Impl::TearLink() {
+  ++tears;
+  if (IsTcp()) {
+    if (connFd < 0) return;
+    linger abort{1, 0};
+    ::setsockopt(connFd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    CloseFd(connFd);
+    return;
+  }
+  // Unplugged: the tool's end of the pseudo-terminal hangs up. The link, if any, is left
+  // pointing at the dead slave until the new one replaces it.
+  CloseFd(masterFd);
+  CloseFd(slaveFd);
+}
+
 void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
-  enum class Phase { kServing, kDraining, kAway };
+  enum class Phase { kServing, kDraining, kAway, kTearing, kUnplugged };
   Phase phase = Phase::kServing;
   Clock::time_point backAt{};
+  // slowFirstAcceptMs: the next connection is held from holdSince (set when it is first seen).
+  Clock::time_point tearAt{};
+  bool holdNextAccept = false;
+  bool holding = false;
+  Clock::time_point holdSince{};
+  const auto slowAccept = std::chrono::milliseconds(std::max(0, opt.slowFirstAcceptMs));
   std::deque<TimedByte> in;
   std::deque<TimedByte> out;
   Clock::time_point lastIn{};
@@ -197,7 +224,9 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
     };
     if (!in.empty() && phase == Phase::kServing) consider(in.front().due);
     if (!out.empty() && !writeBlocked) consider(out.front().due);
-    if (phase == Phase::kAway) consider(backAt);
+    if (phase == Phase::kAway || phase == Phase::kUnplugged) consider(backAt);
+    if (holding) consider(holdSince + slowAccept);
+    if (phase == Phase::kTearing) consider(tearAt);
     int timeoutMs = -1;
     if (deadline) {
       auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
@@ -214,7 +243,8 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       dataIndex = static_cast<int>(count);
       fds[count++] = {dataFd, static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0};
     }
-    if (listenFd >= 0) {
+    // A connection being held is left in the queue until its time has come.
+    if (listenFd >= 0 && !holding) {
       listenIndex = static_cast<int>(count);
       fds[count++] = {listenFd, POLLIN, 0};
     }
@@ -226,7 +256,16 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
     if (stopRequested.load()) break;
     now = Clock::now();
 
-    if (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN)) {
+    if (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN) && holdNextAccept && !holding) {
+      holding = true;
+      holdSince = now;
+    }
+    const bool held = holding && now < holdSince + slowAccept;
+    const bool acceptNow =
+        listenFd >= 0 && !held && (holding || (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN)));
+    if (acceptNow) {
+      holding = false;
+      holdNextAccept = false;
       int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd >= 0) {
         // One connection at a time: the newest one is the tool that is talking now.
@@ -257,6 +296,7 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
 
     if (phase == Phase::kServing && !in.empty() && in.front().due <= now) {
       std::uint64_t after;
+      bool tear = false;
       {
         std::lock_guard<std::mutex> lock(unitMutex);
         while (!in.empty() && in.front().due <= now) {
@@ -278,10 +318,33 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
             restarting = true;
             in.clear();
           }
+          if (unit.TearRequested()) {
+            tear = true;
+            unit.ResetLink();
+            break;
+          }
         }
         after = unit.Revision();
       }
       notifyIfChanged(after);
+      if (tear) {
+        // What the unit answered before the fault still goes out; then the link goes.
+        phase = Phase::kTearing;
+        tearAt = now + kTearGrace;
+        in.clear();
+      }
+    }
+    if (phase == Phase::kUnplugged && now >= backAt) {
+      if (!OpenPty(nullptr)) {
+        backAt = now + std::chrono::milliseconds(100);
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> lock(unitMutex);
+        unit.ResetLink();
+      }
+      lastIn = lastOut = Clock::time_point{};
+      phase = Phase::kServing;
     }
 
     if (DataFd() < 0) {
@@ -305,6 +368,20 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       }
     }
 
+    // The answers before the fault are given a moment to be read: a pseudo-terminal's hang-up
+    // (and a reset) would otherwise discard what the tool has not read yet.
+    if (phase == Phase::kTearing && !out.empty() && DataFd() >= 0) tearAt = now + kTearGrace;
+    if (phase == Phase::kTearing && now >= tearAt) {
+      TearLink();
+      out.clear();
+      writeBlocked = false;
+      if (IsTcp()) {
+        phase = Phase::kServing;
+      } else {
+        phase = Phase::kUnplugged;
+        backAt = now + std::chrono::milliseconds(std::max(0, opt.unplugMs));
+      }
+    }
     if (phase == Phase::kDraining && out.empty()) {
       // The acknowledgement is out: the unit goes away.
       // The listener goes first: once the tool sees the connection end, new ones are refused.
@@ -316,9 +393,12 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       backAt = now + restartDelay;
     }
     if (phase == Phase::kAway && now >= backAt) {
-      if (IsTcp() && listenFd < 0 && !OpenListener(nullptr)) {
-        backAt = now + std::chrono::milliseconds(100);  // the port is busy for a moment
-        continue;
+      if (IsTcp() && listenFd < 0) {
+        if (!OpenListener(nullptr)) {
+          backAt = now + std::chrono::milliseconds(100);  // the port is busy for a moment
+          continue;
+        }
+        holdNextAccept = opt.slowFirstAcceptMs > 0;
       }
       std::uint64_t after;
       {
@@ -404,6 +484,7 @@ std::uint16_t CSimServer::Port() const { return m_impl->port.load(); }
 bool CSimServer::Restarting() const { return m_impl->restarting.load(); }
 int CSimServer::RestartCount() const { return m_impl->restarts.load(); }
 int CSimServer::ConnectionCount() const { return m_impl->connections.load(); }
+int CSimServer::TearCount() const { return m_impl->tears.load(); }
 
 void CSimServer::SetChangeHandler(std::function<void()> handler) {
   m_impl->changeHandler = std::move(handler);

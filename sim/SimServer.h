@@ -29,6 +29,13 @@ struct SimServerOptions {
   int turnaroundMs = 0;
   // How long the unit stays away after an acknowledged restart request.
   int restartDelayMs = 1000;
+  // Pseudo-terminal: how long the unit stays unplugged after a tear fault before a new
+  // pseudo-terminal (and the link to it) appears.
+  int unplugMs = 300;
+  // TCP: after each restart, the first connection waits this long in a listen queue that holds
+  // only that one before the unit takes it, as a unit whose network is still coming up; further
+  // attempts meanwhile get no answer and retry. 0: off.
+  int slowFirstAcceptMs = 0;
 };
 
 class CSimServer {
@@ -55,9 +62,10 @@ class CSimServer {
 
   // True from the delivery of a restart acknowledgement until the unit is back.
   bool Restarting() const;
-  // Completed restarts and accepted TCP connections since construction.
+  // Completed restarts, accepted TCP connections and links torn by a fault since construction.
   int RestartCount() const;
   int ConnectionCount() const;
+  int TearCount() const;
 
   // Runs fn(CSimUnit&) under the unit's lock, from any thread. fn must not call back into the
   // server.

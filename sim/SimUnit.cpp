@@ -18,6 +18,8 @@ constexpr std::size_t kMaxLine = 64;
 constexpr std::size_t kTraceLimit = 4000;
 
 constexpr std::string_view kApplicationIdentity = "MIRSADELF";
+// What a noise fault puts on the line: stray bytes and line ends, never a parenthesis.
+constexpr std::string_view kFaultNoise = "\r\n#~!\n.x\r";
 constexpr std::string_view kBootIdentity = "TOLBARUK";
 
 struct Command {
@@ -295,6 +297,7 @@ void CSimUnit::Impl::ResetReception() {
   // A held status answer belonged to the conversation that is gone.
   statusLate = false;
   heldStatus.clear();
+  tearRequested = false;
   if (transfer.Active()) {
     transfer.Cancel();
     Note(SimTraceEntry::Kind::kEvent, "transfer dropped");
@@ -309,6 +312,50 @@ void CSimUnit::Impl::RequestRestart(SimRestart kind) {
 bool CSimUnit::Impl::Ignored(std::string_view mnemonic) const {
   return std::find(faults.neverAnswer.begin(), faults.neverAnswer.end(), mnemonic) !=
          faults.neverAnswer.end();
+}
+
+const SimPhaseFault* CSimUnit::Impl::CommandFault(std::string_view mnemonic) {
+  auto it = commandCounts.find(mnemonic);
+  if (it == commandCounts.end()) it = commandCounts.emplace(std::string(mnemonic), 0).first;
+  const int count = ++it->second;
+  for (std::size_t i = 0; i < faults.phaseFaults.size(); ++i) {
+    const SimPhaseFault& f = faults.phaseFaults[i];
+    if (phaseFired[i] || f.mnemonic != mnemonic || f.occurrence != count) continue;
+    phaseFired[i] = true;
+    return &f;
+  }
+  return nullptr;
+}
+
+const SimPhaseFault* CSimUnit::Impl::TransferFault(long answer) {
+  for (std::size_t i = 0; i < faults.phaseFaults.size(); ++i) {
+    const SimPhaseFault& f = faults.phaseFaults[i];
+    if (phaseFired[i] || !f.mnemonic.empty() || f.transferAnswer != answer) continue;
+    phaseFired[i] = true;
+    return &f;
+  }
+  return nullptr;
+}
+
+bool CSimUnit::Impl::ApplyCommandFault(const SimPhaseFault& fault, std::string& out) {
+  switch (fault.kind) {
+    case SimFaultKind::kSilence:
+      Note(SimTraceEntry::Kind::kEvent, "fault: no answer");
+      return false;
+    case SimFaultKind::kWrongReply:
+      Note(SimTraceEntry::Kind::kEvent, "fault: wrong answer");
+      SendFramed("ERROR", out);
+      return false;
+    case SimFaultKind::kTear:
+      Note(SimTraceEntry::Kind::kEvent, "fault: link torn");
+      tearRequested = true;
+      return false;
+    case SimFaultKind::kNoise:
+      Note(SimTraceEntry::Kind::kEvent, "fault: noise");
+      out += kFaultNoise;
+      return true;
+  }
+  return true;
 }
 
 void CSimUnit::Impl::SendFramed(std::string_view content, std::string& out) {
@@ -330,6 +377,9 @@ void CSimUnit::Impl::HandleFrame(std::string_view content, std::string& out) {
   Note(SimTraceEntry::Kind::kReceived, "(" + std::string(content) + ")");
   std::optional<Command> cmd = ParseCommand(content);
   if (!cmd) return;
+  if (const SimPhaseFault* fault = CommandFault(cmd->mnemonic)) {
+    if (!ApplyCommandFault(*fault, out)) return;
+  }
   const Entry* entry = FindEntry(cmd->mnemonic);
   if (!entry || !ShapeMatches(entry->shape, *cmd) || Ignored(cmd->mnemonic)) return;
   int mode = s.mode == SimMode::kApplication ? kApp : kBoot;
@@ -372,6 +422,9 @@ void CSimUnit::Impl::SendStatus(std::string& out) {
 void CSimUnit::Impl::HandleLine(std::string_view text, std::string& out) {
   Note(SimTraceEntry::Kind::kReceived, std::string(text));
   std::string_view keyword = text.substr(0, text.find('['));
+  if (const SimPhaseFault* fault = CommandFault(keyword)) {
+    if (!ApplyCommandFault(*fault, out)) return;
+  }
   if (Ignored(keyword) || s.mode != SimMode::kApplication) return;
   std::string copy(text);
   char tail = 0;
@@ -402,7 +455,35 @@ void CSimUnit::Impl::HandleLine(std::string_view text, std::string& out) {
 
 void CSimUnit::Impl::HandleByte(char c, std::string& out) {
   if (transfer.Active()) {
-    switch (transfer.Handle(c, out)) {
+    const bool waitingStart = transfer.WaitingForStart();
+    const long echoesBefore = transfer.EchoCount();
+    const std::size_t answerAt = out.size();
+    const CSimBlockReceiver::Outcome outcome = transfer.Handle(c, out);
+    if (out.size() > answerAt) {
+      const long answer = waitingStart ? 0 : transfer.EchoCount() > echoesBefore ? transfer.EchoCount() : -1;
+      if (const SimPhaseFault* fault = answer >= 0 ? TransferFault(answer) : nullptr) {
+        switch (fault->kind) {
+          case SimFaultKind::kSilence:
+            Note(SimTraceEntry::Kind::kEvent, "fault: no transfer answer");
+            out.resize(answerAt);
+            break;
+          case SimFaultKind::kWrongReply:
+            Note(SimTraceEntry::Kind::kEvent, "fault: wrong transfer answer");
+            out[answerAt] = waitingStart ? 'N' : static_cast<char>(out[answerAt] ^ 1);
+            break;
+          case SimFaultKind::kTear:
+            Note(SimTraceEntry::Kind::kEvent, "fault: link torn in the transfer");
+            out.resize(answerAt);
+            tearRequested = true;
+            break;
+          case SimFaultKind::kNoise:
+            Note(SimTraceEntry::Kind::kEvent, "fault: noise in the transfer");
+            out.insert(answerAt, kFaultNoise);
+            break;
+        }
+      }
+    }
+    switch (outcome) {
       case CSimBlockReceiver::Outcome::kContinue:
         break;
       case CSimBlockReceiver::Outcome::kFinished:
@@ -476,7 +557,7 @@ CSimUnit& CSimUnit::operator=(CSimUnit&&) noexcept = default;
 std::string CSimUnit::Feed(std::string_view bytesFromTool) {
   std::string out;
   for (char c : bytesFromTool) {
-    if (m_impl->silent || m_impl->pending != SimRestart::kNone) break;
+    if (m_impl->silent || m_impl->pending != SimRestart::kNone || m_impl->tearRequested) break;
     m_impl->HandleByte(c, out);
     if (m_impl->pending != SimRestart::kNone && m_impl->restartHandler)
       m_impl->restartHandler(m_impl->pending);

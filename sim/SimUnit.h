@@ -61,6 +61,28 @@ struct SimSensor {
 
 enum class SimOutput { kIr, kTrigger, kRs232 };  // IRO, TRO, RSO
 
+// One fault at one moment of the conversation. It fires once, at its trigger, and is then
+// spent.
+enum class SimFaultKind {
+  kSilence,     // no answer, and a command is not obeyed
+  kWrongReply,  // a wrong answer instead: "(ERROR)" for a command (not obeyed), "N" for the "A"
+                // that answers "S", another character for an echo
+  kTear,        // the link is torn instead of answering: the transport resets the TCP
+                // connection, or closes the pseudo-terminal and brings a new one a moment later
+  kNoise,       // noise bytes (never parentheses) just before the answer
+};
+
+struct SimPhaseFault {
+  SimFaultKind kind = SimFaultKind::kSilence;
+  // The trigger: the occurrence-th command with this mnemonic ("OpenUB", "ReadUN", "DownFW",
+  // "GETRTC", "SETTIME" ...) received since the faults were set ...
+  std::string mnemonic;
+  int occurrence = 1;
+  // ... or, with no mnemonic, the unit's answer during a transfer: 0 for the "A" that answers
+  // "S", K for the K-th echoed character (1 = the first character of the "01").
+  long transferAnswer = -1;
+};
+
 // Faults for tests and benchmarks. The two transfer faults fire once and are then disarmed.
 struct SimFaults {
   // Once this many blocks of a transfer have been received, the unit answers nothing more until
@@ -78,6 +100,8 @@ struct SimFaults {
   // answered late: its answer goes out together with the answer to the next "(ReadSSS)", both
   // in one write.
   bool lateStatusAfterWrite = false;
+  // Each fires once at its trigger.
+  std::vector<SimPhaseFault> phaseFaults{};
 };
 
 struct SimTraceEntry {
@@ -112,6 +136,9 @@ class CSimUnit {
   void PowerCycle();
   // A new connection to the unit: a half-received command and a transfer in progress are dropped.
   void ResetLink();
+  // Set when a tear fault has fired: Feed stops there, and the transport tears the link and then
+  // calls ResetLink, which clears it.
+  bool TearRequested() const;
 
   // --- identity and versions -------------------------------------------------------------
   SimModel Model() const;
@@ -179,7 +206,10 @@ class CSimUnit {
 
   // --- faults, trace, persistence ---------------------------------------------------------
   const SimFaults& Faults() const;
+  // Also starts counting the phase faults' triggers afresh.
   void SetFaults(SimFaults faults);
+  // Phase faults that have fired so far (of those set last).
+  int PhaseFaultsFired() const;
 
   // Milliseconds for trace stamps; the default counts from the unit's creation on the steady
   // clock. Engine tests on the virtual clock can hand in the loop's time.

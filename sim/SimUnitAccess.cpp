@@ -177,7 +177,19 @@ const std::string& CSimUnit::StoredVersion() const { return m_impl->s.storedVers
 const std::string& CSimUnit::StoredDate() const { return m_impl->s.storedDate; }
 
 const SimFaults& CSimUnit::Faults() const { return m_impl->faults; }
-void CSimUnit::SetFaults(SimFaults faults) { m_impl->faults = std::move(faults); }
+void CSimUnit::SetFaults(SimFaults faults) {
+  m_impl->faults = std::move(faults);
+  m_impl->commandCounts.clear();
+  m_impl->phaseFired.assign(m_impl->faults.phaseFaults.size(), false);
+}
+
+int CSimUnit::PhaseFaultsFired() const {
+  int fired = 0;
+  for (bool f : m_impl->phaseFired) fired += f ? 1 : 0;
+  return fired;
+}
+
+bool CSimUnit::TearRequested() const { return m_impl->tearRequested; }
 
 void CSimUnit::SetTimeSource(std::function<std::int64_t()> nowMs) {
   m_impl->nowMs = std::move(nowMs);

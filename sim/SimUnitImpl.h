@@ -3,8 +3,10 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/SimBlockReceiver.h"
 #include "sim/SimState.h"
@@ -31,6 +33,11 @@ struct CSimUnit::Impl {
   // heldStatus is that answer until the next status read sends it.
   bool statusLate = false;
   std::string heldStatus;
+  // Phase faults: commands received per mnemonic since the faults were set, which faults have
+  // fired, and a tear waiting for the transport.
+  std::map<std::string, int, std::less<>> commandCounts;
+  std::vector<bool> phaseFired;
+  bool tearRequested = false;
 
   std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
   std::function<std::int64_t()> nowMs;
@@ -51,6 +58,12 @@ struct CSimUnit::Impl {
   void SendStatus(std::string& out);
   void RequestRestart(SimRestart kind);
   bool Ignored(std::string_view mnemonic) const;
+  // Counts a received command and returns the phase fault it triggers, if any (marked fired).
+  const SimPhaseFault* CommandFault(std::string_view mnemonic);
+  // The phase fault of a transfer answer (0: the "A" after "S", K: echo K), if any.
+  const SimPhaseFault* TransferFault(long answer);
+  // Acts on a command's fault before the command is handled; false when it is not to be handled.
+  bool ApplyCommandFault(const SimPhaseFault& fault, std::string& out);
 };
 
 }  // namespace cv

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "sim/SimFaultText.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -31,7 +33,14 @@ void Usage() {
                "  --noise                   noise and line ends between replies\n"
                "  --never-answer MNEMONIC   ignore this command (repeatable)\n"
                "  --late-status             answer the first status read after each sensor\n"
-               "                            write together with the next one\n");
+               "                            write together with the next one\n"
+               "  --fault KIND@TRIGGER      one fault, fired once (repeatable): KIND is silence,\n"
+               "                            wrong, tear or noise; TRIGGER is MNEMONIC[#N] (the\n"
+               "                            N-th such command), start (the transfer's first\n"
+               "                            \"A\") or echo:K (the K-th transfer echo)\n"
+               "  --fault-file FILE         faults, one a line, read again on SIGHUP (each\n"
+               "                            reading arms them afresh; an empty file clears them)\n"
+               "  --unplug MS               time a torn pseudo-terminal stays away (default 300)\n");
 }
 
 bool ToInt(const char* text, long low, long high, long& value) {
@@ -68,6 +77,7 @@ int main(int argc, char** argv) {
   bool modeGiven = false;
   std::string statePath;
   std::string tracePath;
+  std::string faultFile;
   cv::SimFaults faults;
 
   for (int i = 1; i < argc; ++i) {
@@ -135,6 +145,18 @@ int main(int argc, char** argv) {
       faults.neverAnswer.emplace_back(next());
     } else if (arg == "--late-status") {
       faults.lateStatusAfterWrite = true;
+    } else if (arg == "--fault") {
+      std::string error;
+      const auto fault = cv::ParsePhaseFault(next(), &error);
+      if (!fault) {
+        std::fprintf(stderr, "cvsim: %s\n", error.c_str());
+        return 2;
+      }
+      faults.phaseFaults.push_back(*fault);
+    } else if (arg == "--fault-file") {
+      faultFile = next();
+    } else if (arg == "--unplug") {
+      options.unplugMs = static_cast<int>(number(0, 600000));
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -193,6 +215,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -219,8 +242,31 @@ int main(int argc, char** argv) {
     std::printf("%s\n", server.SlavePath().c_str());
   std::fflush(stdout);
 
+  // The fault file's faults replace the phase faults given so far; the other faults stay.
+  auto armFaultFile = [&] {
+    if (faultFile.empty()) return;
+    std::ifstream in(faultFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    const auto phaseFaults = cv::ParsePhaseFaults(text, &why);
+    if (!phaseFaults) {
+      std::fprintf(stderr, "cvsim: %s: %s\n", faultFile.c_str(), why.c_str());
+      return;
+    }
+    server.WithUnit([&](cv::CSimUnit& u) {
+      cv::SimFaults armed = u.Faults();
+      armed.phaseFaults = *phaseFaults;
+      u.SetFaults(std::move(armed));
+    });
+  };
+  armFaultFile();
+
   int received = 0;
-  sigwait(&signals, &received);
+  for (;;) {
+    sigwait(&signals, &received);
+    if (received != SIGHUP) break;
+    armFaultFile();
+  }
 
   server.Stop();
   save();
