@@ -83,50 +83,42 @@ bool CNewWizDialog::ShowFirstPage() {
   return !m_pages.empty() && ActivatePage(m_pages.front());
 }
 
-void CNewWizDialog::Back() {
+CNewWizPage* CNewWizDialog::Move(int step) {
   CNewWizPage* active = ActivePage();
-  if (!active) return;
-  const int result = active->OnBack();
-  if (result == -1) return;
+  if (!active) return nullptr;
+  const int result = step < 0 ? active->OnBack() : active->OnNext();
+  if (result == -1) return nullptr;
   CNewWizPage* target = nullptr;
   int index = m_currentIndex;
   if (result != 0) {
-    target = FindPageByTemplate(result);
+    target = FindPageByTemplate(result);  // a jump keeps the index
   } else {
     const auto it = std::find(m_pages.begin(), m_pages.end(), active);
-    if (it != m_pages.begin()) {
-      target = *(it - 1);
-      --index;
+    const auto to = it - m_pages.begin() + step;
+    if (to >= 0 && to < static_cast<std::ptrdiff_t>(m_pages.size())) {
+      target = m_pages[static_cast<std::size_t>(to)];
+      index += step;
     }
   }
   // The index moves only with the page: an engine reading it must see the page that is shown.
-  if (!target || !ActivatePage(target)) return;
+  if (!target || !ActivatePage(target)) return nullptr;
   m_currentIndex = index;
-  if (target == m_pages.front()) {
+  return target;
+}
+
+void CNewWizDialog::Back() {
+  const CNewWizPage* shown = Move(-1);
+  if (!shown) return;
+  if (shown == m_pages.front()) {
     EnableBack(false);
     EnableFinish(false);
   }
 }
 
 void CNewWizDialog::Next() {
-  CNewWizPage* active = ActivePage();
-  if (!active) return;
-  const int result = active->OnNext();
-  if (result == -1) return;
-  CNewWizPage* target = nullptr;
-  int index = m_currentIndex;
-  if (result != 0) {
-    target = FindPageByTemplate(result);
-  } else {
-    const auto it = std::find(m_pages.begin(), m_pages.end(), active);
-    if (it + 1 != m_pages.end()) {
-      target = *(it + 1);
-      ++index;
-    }
-  }
-  if (!target || !ActivatePage(target)) return;
-  m_currentIndex = index;
-  if (target == m_pages.back()) {
+  const CNewWizPage* shown = Move(+1);
+  if (!shown) return;
+  if (shown == m_pages.back()) {
     EnableNext(false);
     EnableFinish(false);
   }

@@ -86,6 +86,9 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   void DestroyPages();
 
  private:
+  // Back (-1) or Next (+1) as far as the page change: the active page is asked, the target
+  // found and shown. The page shown, or null (page, index and buttons as they were).
+  CNewWizPage* Move(int step);
 
   CDialogUnits m_units;
   CControlMap m_controls;

@@ -21,27 +21,20 @@ if [ $simulated -eq 0 ] && has_ports; then
   fi
 fi
 
+. "$(dirname "$0")/demo-unit.sh"
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  stop_demo_unit
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-"$cvsim" --pty --link "$work/cvunit" --model CV3200 --restart-delay 1000 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 50); do [ -e "$work/cvunit" ] && break; sleep 0.1; done
-echo "Simulated CV3200 on $(head -n1 "$work/sim.out") (link $work/cvunit)"
-
-head -c 65536 /dev/urandom >"$work/image.bin"
-"$cvctl" pack "$work/image.bin" --device ZN-CV3200 --version 3.00 --date "$(date +%Y-%m-%d)" \
-  -o "$work/demo.znf" >/dev/null
+start_demo_unit "$work" "$cvsim" "$cvctl"
 
 echo; echo "== cvctl info"
 "$cvctl" --port "$work/cvunit" info
-echo; echo "== cvctl inspect demo.znf"
-"$cvctl" inspect "$work/demo.znf"
-echo; echo "== cvctl flash demo.znf"
-"$cvctl" --port "$work/cvunit" flash "$work/demo.znf"
+echo; echo "== cvctl inspect ZN-CV3200-demo.znf"
+"$cvctl" inspect "$work/ZN-CV3200-demo.znf"
+echo; echo "== cvctl flash ZN-CV3200-demo.znf"
+"$cvctl" --port "$work/cvunit" flash "$work/ZN-CV3200-demo.znf"
 echo; echo "== cvctl info"
 "$cvctl" --port "$work/cvunit" info

@@ -20,21 +20,14 @@ if [ $simulated -eq 0 ] && has_ports && "$cvctl" --timeout 3 info >/dev/null 2>&
   exec "$cvmanager"
 fi
 
+. "$(dirname "$0")/demo-unit.sh"
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  stop_demo_unit
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-"$cvsim" --pty --link "$work/cvunit" --model CV3200 --restart-delay 1000 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 50); do [ -e "$work/cvunit" ] && break; sleep 0.1; done
-echo "Simulated CV3200 on $(head -n1 "$work/sim.out") (link $work/cvunit)"
-
-head -c 65536 /dev/urandom >"$work/image.bin"
-"$cvctl" pack "$work/image.bin" --device ZN-CV3200 --version 3.00 --date "$(date +%Y-%m-%d)" \
-  -o "$work/ZN-CV3200-demo.znf" >/dev/null
+start_demo_unit "$work" "$cvsim" "$cvctl"
 
 # The settings record: magic, 192.168.0.239, port 23, Auto Update off, the demo file as last file.
 {
