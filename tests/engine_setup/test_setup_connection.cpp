@@ -50,6 +50,56 @@ TEST_F(SetupEngineTest, FindsTheUnitOnTheThirdPortAndReadsItsInformation) {
   EXPECT_EQ(engine.DeviceName(), "ZN-CV3200");
 }
 
+// A unit on a direct RS-232 port: opened at 57600 baud and probed with "(OpenRS)", in the
+// identification and in the keep-alive.
+TEST_F(SetupEngineTest, Rs232UnitIsOpenedAt57600AndProbedWithItsOwnProbe) {
+  CRecordingWindow unitPage;
+  Register(unitPage, UM_REG_UNIT_PAGE);
+  Request(UM_SET_LINK_TYPE, kLinkRs232);
+  ConnectSerial();
+  EXPECT_EQ(serial.openPath, kUnitPort);
+  EXPECT_EQ(serial.openBaud, 57600u);
+  Strings expected;
+  for (const auto& cmd : kUnitInformation) expected.push_back(cmd == "(OpenUB)" ? "(OpenRS)" : cmd);
+  EXPECT_EQ(unit.wire, expected);
+  const std::size_t before = unit.wire.size();
+  Tick(12);
+  EXPECT_EQ(unit.Wire(before), (Strings{"(OpenRS)", "(OpenRS)"}));
+  EXPECT_EQ(unitPage.Of(UM_DEVICE_NAME).at(0).text, "ZN-CV3200");
+  EXPECT_TRUE(frame.NextEnabled());
+}
+
+// A unit that leaves the clock query after its information unanswered is still usable: after
+// 20 ticks the engine goes on to its idle state, with nothing reported lost.
+TEST_F(SetupEngineTest, UnansweredClockQueryEndsInTheIdleStateAfterTwentyTicks) {
+  CRecordingWindow unitPage, tabHost;
+  Register(unitPage, UM_REG_UNIT_PAGE);
+  Register(tabHost, UM_REG_TAB_HOST);
+  unit.overrideAnswer = [](const std::string& cmd) -> std::optional<std::string> {
+    if (cmd == "\rGETRTC\r") return std::string();
+    return std::nullopt;
+  };
+  ASSERT_GT(TickUntil([&] { return !unit.wire.empty() && unit.wire.back() == "\rGETRTC\r"; }), 0);
+  EXPECT_FALSE(frame.NextEnabled());
+  Tick(20);
+  EXPECT_EQ(unit.wire.back(), "\rGETRTC\r");
+  EXPECT_NE(engine.State(), CSetupEngine::kStateIdle);
+  Tick();
+  EXPECT_EQ(unit.wire.back(), "(OpenUB)");
+  EXPECT_EQ(engine.State(), CSetupEngine::kStateIdle);
+  EXPECT_TRUE(frame.NextEnabled());
+
+  Tick(40);
+  EXPECT_EQ(engine.State(), CSetupEngine::kStateIdle);
+  EXPECT_TRUE(serial.isOpen);
+  EXPECT_EQ(frame.Status(), "Connected Successfully!!!");
+  EXPECT_TRUE(unitPage.Of(UM_LINK_LOST).empty());
+  EXPECT_TRUE(tabHost.Of(UM_LINK_LOST).empty());
+  EXPECT_TRUE(unitPage.Of(UM_CLOCK_VALUE).empty());
+  EXPECT_EQ(unitPage.Of(UM_RELEASE_DATE).size(), 1u);
+  EXPECT_EQ(tabHost.Of(UM_UNIT_ANSWERED).size(), 1u);
+}
+
 TEST_F(SetupEngineTest, ScanWrapsAtTheEndOfAShortTable) {
   serial.presentPorts.clear();
   Tick(4);  // p0..p3 fail
@@ -258,8 +308,8 @@ TEST_F(SetupEngineTest, TcpConnectionLostIsReportedByTheTimeOut) {
   tcp.Connect("127.0.0.1", 5000);
   tcp.FinishConnect(true);
   ASSERT_GT(TickUntil([&] { return engine.State() == CSetupEngine::kStateIdle; }), 0);
+  // Once the unit has closed the connection nothing more is carried either way.
   tcp.PeerClose();
-  unit.silent = true;
   ASSERT_GT(TickUntil([&] { return engine.State() == CSetupEngine::kStateScan; }, 25), 0);
   EXPECT_EQ(frame.Status(), "Disconnected!!! Check the Cable Connection");
   EXPECT_EQ(unitPage.Of(UM_LINK_LOST).size(), 1u);
