@@ -1,10 +1,13 @@
 #include "setup_second/SetupBench.h"
 
+#include <gtest/gtest.h>
+
+#include <QTabBar>
 #include <QTest>
 #include <algorithm>
 
-#include "msg/Messages.h"
-#include "protocol/StatusTexts.h"
+#include "ui/setup/SetupSub2.h"
+#include "ui/setup/SetupWizard.h"
 
 namespace cv::test {
 
@@ -14,47 +17,50 @@ CSetupBench::CSetupBench(CSimUnit unit) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_received.push_back(entry.text);
   });
+  // The wizard takes the paths to scan when it is made, so the unit comes first.
   m_server = m_harness.StartPtyUnit(std::move(unit));
-  m_frame = std::make_unique<gui::CSetupMain>(m_harness.Context());
+  m_frame = gui::MakeSetupWizard(m_harness.Context(), nullptr);
   m_frame->show();
-  m_host = std::make_unique<QWidget>();
-  gui::MakeWhite(*m_host);
-  m_host->show();
 }
 
 CSetupBench::~CSetupBench() {
-  for (auto& [tab, number] : m_tabs) tab->Detach();
-  m_tabs.clear();
-  m_host.reset();
-  m_frame.reset();
+  // The wizard (and its engine) goes before the unit does.
+  delete m_frame.data();
   m_server.reset();
 }
 
-bool CSetupBench::Connected() {
-  return m_server && WaitFor([this] {
-           return m_frame->StatusText() == QString::fromUtf8(kStatusConnected.data(), kStatusConnected.size()) &&
-                  m_frame->Engine().State() == CSetupEngine::kStateIdle;
-         });
+gui::CMainTabCtrl* CSetupBench::Tabs() const {
+  auto* host = static_cast<gui::CSetupSub2*>(m_frame->Pages().at(1));
+  return host->TabCtrl();
 }
 
-void CSetupBench::AddTab(std::unique_ptr<gui::CSetupTab> tab, int number) {
-  tab->Create(*m_host, m_frame->Engine().Window(), m_frame->Units());
-  m_host->adjustSize();
-  m_tabs.emplace_back(std::move(tab), number);
+bool CSetupBench::ToTabs() {
+  if (!m_server) return false;
+  QPushButton* next = m_frame->Button(gui::CNewWizDialog::kNextId);
+  if (!WaitFor([&] { return next->isEnabled(); })) return false;
+  QTest::mouseClick(next, Qt::LeftButton);
+  // The first tab (TCP/IP) is read once the engine hears from the unit again; its last read
+  // is the port.
+  return WaitFor([&] { return Tabs() && Tabs()->Count() > 0; }) && WaitReceived("(ReadPT)") &&
+         WaitFor([&] { return m_frame->Engine().State() == CSetupEngine::kStateIdle; });
 }
 
-void CSetupBench::Select(gui::CSetupTab& tab) {
-  int number = -1;
-  for (auto& [page, n] : m_tabs) {
-    if (page.get() == &tab) {
-      number = n;
-    } else {
-      page->hide();
+void CSetupBench::Select(const QWidget& page) {
+  gui::CMainTabCtrl* tabs = Tabs();
+  const int index = tabs->indexOf(const_cast<QWidget*>(&page));
+  ASSERT_GE(index, 0);
+  QTabBar* bar = tabs->tabBar();
+  const QRect rect = bar->tabRect(index);
+  if (bar->rect().contains(rect)) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+  } else {
+    // A label scrolled out of sight: the arrow keys move along the tabs.
+    bar->setFocus();
+    while (bar->currentIndex() != index) {
+      QTest::keyClick(bar, bar->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
     }
   }
-  tab.show();
-  tab.raise();
-  m_harness.Loop().Post(m_frame->Engine().Window(), UM_TAB_SELECTED, static_cast<WParam>(number));
+  ASSERT_EQ(tabs->currentIndex(), index);
 }
 
 std::vector<std::string> CSetupBench::Received() const {

@@ -1,16 +1,18 @@
 #pragma once
-// One Device Setup run against a simulated unit on a pseudo-terminal, for the settings tabs: the
-// setup frame with its engine, the tabs on a host widget, and every command the unit received.
+// A Device Setup wizard run for the settings tabs, as the user runs it: the wizard over a
+// simulated unit on a pseudo-terminal, "Next >" pressed once the unit is found, tabs chosen by
+// clicking their labels, and every command the unit received recorded from its trace.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/GuiHarness.h"
+#include "ui/setup/MainTabCtrl.h"
 #include "ui/setup/SetupMain.h"
-#include "ui/setup/SetupTab.h"
 
 // Readable failure messages for texts shown by the controls.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -19,35 +21,32 @@ namespace cv::test {
 
 class CSetupBench {
  public:
-  // The engine's numbers of the tabs.
-  static constexpr int kTabIr = 2;
-  static constexpr int kTabRs232Out = 3;
-  static constexpr int kTabTrigger = 4;
-  static constexpr int kTabSensor = 5;
-  static constexpr int kTabStatus = 6;
-
   explicit CSetupBench(CSimUnit unit = CSimUnit());
   ~CSetupBench();
+  CSetupBench(const CSetupBench&) = delete;
+  CSetupBench& operator=(const CSetupBench&) = delete;
 
   CGuiHarness& Harness() { return m_harness; }
   gui::CSetupMain& Frame() { return *m_frame; }
   CSimServer& Server() { return *m_server; }
-  QWidget& Host() { return *m_host; }
 
-  // Waits until the engine has identified the unit, read its information and gone idle.
-  bool Connected();
+  // Waits until the unit is found, presses "Next >" and waits until the tab set is built and
+  // the first tab has been read (so no read of it is still to come).
+  bool ToTabs();
+  gui::CMainTabCtrl* Tabs() const;
 
-  // A tab made as the tab host makes it: created on the host, registered with the engine.
+  // The page of the tab of class T (null when the unit's set has none).
   template <class T>
-  T& AddTab(int number) {
-    auto tab = std::make_unique<T>(m_harness.Context());
-    T& ref = *tab;
-    AddTab(std::move(tab), number);
-    return ref;
+  T* Tab() const {
+    // The tab classes have no meta-object of their own, so they are told apart by their type.
+    gui::CMainTabCtrl* tabs = Tabs();
+    for (int i = 0; tabs && i < tabs->Count(); ++i) {
+      if (auto* page = dynamic_cast<T*>(tabs->Page(i))) return page;
+    }
+    return nullptr;
   }
-  // The user turns to the tab: the page of the tab shown before is put away, this one is shown
-  // and the engine is told, which reads the tab's values.
-  void Select(gui::CSetupTab& tab);
+  // Clicks the label of the tab whose page this is; the engine then reads its values.
+  void Select(const QWidget& page);
 
   // Commands the unit received, as "(ReadIRO[1])", oldest first.
   std::vector<std::string> Received() const;
@@ -58,15 +57,11 @@ class CSetupBench {
   std::vector<std::string> ReceivedStarting(const std::string& prefix) const;
 
  private:
-  void AddTab(std::unique_ptr<gui::CSetupTab> tab, int number);
-
   CGuiHarness m_harness;
   mutable std::mutex m_mutex;
   std::vector<std::string> m_received;
   std::unique_ptr<CSimServer> m_server;
-  std::unique_ptr<gui::CSetupMain> m_frame;
-  std::unique_ptr<QWidget> m_host;
-  std::vector<std::pair<std::unique_ptr<gui::CSetupTab>, int>> m_tabs;
+  QPointer<gui::CSetupMain> m_frame;
 };
 
 // The child of parent with this accessible name, shown or not; null if none.

@@ -8,13 +8,14 @@
 #include "msg/Messages.h"
 #include "setup_second/SetupBench.h"
 #include "ui/setup/SetupOutputTabs.h"
+#include "ui/setup/SetupTcpIp.h"
 
 namespace cv::test {
 namespace {
 
 struct OutputCase {
   const char* name;
-  std::function<gui::COutputLevelTab&(CSetupBench&)> make;
+  std::function<gui::COutputLevelTab*(CSetupBench&)> make;
   SimOutput kind;
   std::string mnemonic;  // IRO, RSO, TRO
   QString low, high;     // scale labels
@@ -24,16 +25,18 @@ struct OutputCase {
   QString presetText;
   std::string presetWire;
   bool writesEnabledAtCreation;
+  unsigned tabShown;
   unsigned valueMessage;
 };
 
 const OutputCase kCases[] = {
-    {"IR", [](CSetupBench& b) -> gui::COutputLevelTab& { return b.AddTab<gui::CSetupIrTx>(CSetupBench::kTabIr); },
-     SimOutput::kIr, "IRO", "+5V", "+12V", "+5.0", "050", "+12V", "+12.0", "120", false, UM_IRO_VALUE},
-    {"RS232", [](CSetupBench& b) -> gui::COutputLevelTab& { return b.AddTab<gui::CSetupRsTx>(CSetupBench::kTabRs232Out); },
-     SimOutput::kRs232, "RSO", "+5V", "+12V", "+5.0", "050", "+5V", "+5.0", "050", true, UM_RSO_VALUE},
-    {"Trigger", [](CSetupBench& b) -> gui::COutputLevelTab& { return b.AddTab<gui::CSetupTriggerTx>(CSetupBench::kTabTrigger); },
-     SimOutput::kTrigger, "TRO", "+3.3V", "+12V", "+3.3", "033", "+12V", "+12.0", "120", false, UM_TRO_VALUE},
+    {"IR", [](CSetupBench& b) -> gui::COutputLevelTab* { return b.Tab<gui::CSetupIrTx>(); }, SimOutput::kIr, "IRO",
+     "+5V", "+12V", "+5.0", "050", "+12V", "+12.0", "120", false, UM_IR_TAB_SELECTED, UM_IRO_VALUE},
+    {"RS232", [](CSetupBench& b) -> gui::COutputLevelTab* { return b.Tab<gui::CSetupRsTx>(); }, SimOutput::kRs232,
+     "RSO", "+5V", "+12V", "+5.0", "050", "+5V", "+5.0", "050", true, UM_RSTX_TAB_SELECTED, UM_RSO_VALUE},
+    {"Trigger", [](CSetupBench& b) -> gui::COutputLevelTab* { return b.Tab<gui::CSetupTriggerTx>(); },
+     SimOutput::kTrigger, "TRO", "+3.3V", "+12V", "+3.3", "033", "+12V", "+12.0", "120", false,
+     UM_TRIGGER_TAB_SELECTED, UM_TRO_VALUE},
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -54,13 +57,15 @@ class OutputTabTest : public ::testing::TestWithParam<OutputCase> {
   void SetUp() override {
     const OutputCase& c = GetParam();
     bench = std::make_unique<CSetupBench>(UnitWithLevels(c.kind));
-    ASSERT_TRUE(bench->Connected()) << TextOf(&bench->Frame()).toStdString();
-    tab = &c.make(*bench);
+    ASSERT_TRUE(bench->ToTabs());
+    tab = c.make(*bench);
+    ASSERT_NE(tab, nullptr);
   }
 
   QWidget* Ctl(int channel, const QString& role) const { return Named(*tab, Row(channel, role)); }
   QString Text(int channel) const { return TextOf(Ctl(channel, QStringLiteral("voltage"))); }
-  bool CheckShown(int channel) const { return Ctl(channel, QStringLiteral("written"))->isVisible(); }
+  // The mark's own state, whether its tab is shown or not.
+  bool CheckShown(int channel) const { return !Ctl(channel, QStringLiteral("written"))->isHidden(); }
   QSlider* Slider(int channel) const { return qobject_cast<QSlider*>(Ctl(channel, QStringLiteral("level"))); }
   std::string Wire(const char* verb, int channel) const {
     return "(" + std::string(verb) + GetParam().mnemonic + "[" + std::to_string(channel) + "]";
@@ -79,10 +84,10 @@ class OutputTabTest : public ::testing::TestWithParam<OutputCase> {
   gui::COutputLevelTab* tab = nullptr;
 };
 
-TEST_P(OutputTabTest, ShowsRangeAndPresetsThenReadsAndWritesOneChannel) {
+TEST_P(OutputTabTest, ShowsPresetsThenReadsAndWritesOneChannel) {
   const OutputCase& c = GetParam();
-  tab->show();
-  // As built: every port preset, no check mark, the scale at the first slider.
+  // As built, before its tab is chosen: every port preset, no check mark, the scale at the
+  // first slider.
   for (int n = 1; n <= 8; ++n) {
     EXPECT_EQ(Text(n), c.presetText) << n;
     EXPECT_FALSE(CheckShown(n)) << n;
@@ -90,17 +95,10 @@ TEST_P(OutputTabTest, ShowsRangeAndPresetsThenReadsAndWritesOneChannel) {
     ASSERT_NE(Ctl(n, c.preset), nullptr) << n;
   }
   EXPECT_EQ(Named(*tab, "ALL Set")->isEnabled(), c.writesEnabledAtCreation);
-  EXPECT_NE(FindByName(tab, c.low), nullptr);
-  EXPECT_NE(FindByName(tab, c.high), nullptr);
-  // The slider's ends.
-  QTest::keyClick(Slider(2), Qt::Key_Home);
-  EXPECT_EQ(Text(2), c.lowText);
-  QTest::keyClick(Slider(2), Qt::Key_End);
-  EXPECT_EQ(Text(2), "+12.0");
-
-  // Before the unit's values, "Set" and "ALL" send nothing.
-  QTest::mouseClick(Ctl(1, "Set"), Qt::LeftButton);
-  QTest::mouseClick(Named(*tab, "ALL Set"), Qt::LeftButton);
+  ASSERT_NE(Named(*tab, c.low), nullptr);
+  EXPECT_EQ(TextOf(Named(*tab, c.low)), c.low);
+  ASSERT_NE(Named(*tab, c.high), nullptr);
+  EXPECT_EQ(TextOf(Named(*tab, c.high)), c.high);
 
   SelectAndRead();
   std::vector<std::string> reads;
@@ -131,6 +129,12 @@ TEST_P(OutputTabTest, ShowsRangeAndPresetsThenReadsAndWritesOneChannel) {
     EXPECT_EQ(u.OutputLevel(c.kind, 1), std::stoi(c.lowWire));
     EXPECT_EQ(u.OutputLevel(c.kind, 2), std::stoi(c.presetWire));
   });
+
+  // The slider's ends are the member's range.
+  QTest::keyClick(Slider(4), Qt::Key_Home);
+  EXPECT_EQ(Text(4), c.lowText);
+  QTest::keyClick(Slider(4), Qt::Key_End);
+  EXPECT_EQ(Text(4), "+12.0");
 }
 
 TEST_P(OutputTabTest, CheckMarkFollowsTheSliderButNotThePresetAndSurvivesARead) {
@@ -154,9 +158,9 @@ TEST_P(OutputTabTest, CheckMarkFollowsTheSliderButNotThePresetAndSurvivesARead) 
   EXPECT_EQ(Text(3), c.presetText);
   EXPECT_TRUE(CheckShown(3));
 
-  // Back on the tab: the unit still holds 6.5 V on I/O 3, which differs from the page's preset,
-  // so that mark goes; I/O 2's level is the unit's and its mark stays.
-  bench->ClearReceived();
+  // Away and back on the tab: the unit still holds 6.5 V on I/O 3, which differs from the
+  // page's preset, so that mark goes; I/O 2's level is the unit's and its mark stays.
+  bench->Select(*bench->Tab<gui::CSetupTcpIp>());
   SelectAndRead();
   EXPECT_EQ(Text(3), "+6.5");
   EXPECT_FALSE(CheckShown(3));
@@ -165,20 +169,22 @@ TEST_P(OutputTabTest, CheckMarkFollowsTheSliderButNotThePresetAndSurvivesARead) 
 
 TEST_P(OutputTabTest, SetAndAllDoNothingUntilTheEighthValue) {
   const OutputCase& c = GetParam();
-  tab->show();
-  // Seven of the eight values, as the engine hands them over.
-  for (int i = 0; i < 7; ++i) bench->Harness().Loop().Post(tab->Window(), c.valueMessage, i, 70 + i);
+  SelectAndRead();
+  // The tab chosen again and seven of the eight values in, as the engine hands them over.
+  CQtMessageLoop& loop = bench->Harness().Loop();
+  loop.Post(tab->Window(), c.tabShown);
+  for (int i = 0; i < 7; ++i) loop.Post(tab->Window(), c.valueMessage, static_cast<WParam>(i), 70 + i);
   ASSERT_TRUE(WaitFor([&] { return Text(7) == "+7.6"; }));
   ASSERT_TRUE(Ctl(2, "Set")->isEnabled());
+  EXPECT_FALSE(Named(*tab, "ALL Set")->isEnabled());
   QTest::mouseClick(Ctl(2, "Set"), Qt::LeftButton);
-  QTest::mouseClick(Named(*tab, "ALL Set"), Qt::LeftButton);
 
-  bench->Harness().Loop().Post(tab->Window(), c.valueMessage, 7, 77);
+  loop.Post(tab->Window(), c.valueMessage, 7, 77);
   ASSERT_TRUE(WaitFor([&] { return Text(8) == "+7.7" && Named(*tab, "ALL Set")->isEnabled(); }));
   ASSERT_TRUE(Click(Ctl(2, "Set")));
   ASSERT_TRUE(bench->WaitReceived(Wire("Save", 2) + "<071>)"));
   ASSERT_TRUE(WaitFor([&] { return CheckShown(2); }));
-  // The clicks before the eighth value sent nothing.
+  // The click before the eighth value sent nothing.
   EXPECT_EQ(bench->ReceivedStarting("(Save"), std::vector<std::string>{Wire("Save", 2) + "<071>)"});
 }
 

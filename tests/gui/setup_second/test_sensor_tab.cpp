@@ -48,8 +48,9 @@ class SensorTabTest : public ::testing::Test {
  protected:
   void Start(CSimUnit unit) {
     bench = std::make_unique<CSetupBench>(std::move(unit));
-    ASSERT_TRUE(bench->Connected());
-    tab = &bench->AddTab<gui::CSetupActiveSensor>(CSetupBench::kTabSensor);
+    ASSERT_TRUE(bench->ToTabs());
+    tab = bench->Tab<gui::CSetupActiveSensor>();
+    ASSERT_NE(tab, nullptr);
   }
 
   QWidget* Ctl(int channel, const char* role) const { return Named(*tab, Row(channel, role)); }
@@ -90,11 +91,7 @@ class SensorTabTest : public ::testing::Test {
 
 TEST_F(SensorTabTest, ReadsEachChannelInOrderAndShowsItsMode) {
   Start(SensorUnit());
-  tab->show();
-  // Not ready before the read: the top list and "Default All" do nothing.
-  PickMode(Named(*tab, "ALL mode"), 1);
-  QTest::mouseClick(Named(*tab, "Default All"), Qt::LeftButton);
-  EXPECT_EQ(WaitForWindow<gui::CQuestDlg>(0), nullptr);
+  // Before the unit's modes, no list has an entry chosen.
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(Mode(n), "") << n;
 
   SelectAndRead();
@@ -133,6 +130,15 @@ TEST_F(SensorTabTest, ReadsEachChannelInOrderAndShowsItsMode) {
   EXPECT_EQ(Text(1), "+0.5");
   EXPECT_EQ(Text(2), "+0.7");
   EXPECT_EQ(Text(4), "+0.3");
+
+  // Chosen again, the tab is not ready until the modes are in: the top list and "Default All"
+  // do nothing.
+  bench->Harness().Loop().Post(tab->Window(), UM_SENSOR_TAB_SELECTED);
+  ASSERT_TRUE(WaitFor([&] { return !Ctl(1, "Set")->isEnabled(); }));
+  PickMode(Named(*tab, "ALL mode"), 1);
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(Mode(n), "Audio") << n;
+  QTest::mouseClick(Named(*tab, "Default All"), Qt::LeftButton);
+  EXPECT_EQ(WaitForWindow<gui::CQuestDlg>(0), nullptr);
 }
 
 TEST_F(SensorTabTest, SetWritesTheChannelsReferencesThenItsMode) {
@@ -324,7 +330,7 @@ TEST_F(SensorTabTest, LeavingTheTabAbandonsTheCalibrationAndReturningReadsAgain)
   CSimUnit unit = SensorUnit();
   unit.SetSignalLevel(2, 20);
   Start(std::move(unit));
-  auto& ir = bench->AddTab<gui::CSetupIrTx>(CSetupBench::kTabIr);
+  auto& ir = *bench->Tab<gui::CSetupIrTx>();
   SelectAndRead();
   PickMode(Ctl(2, "mode"), 4);
   ASSERT_TRUE(Click(Ctl(2, "Set")));

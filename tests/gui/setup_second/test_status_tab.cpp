@@ -40,8 +40,9 @@ class StatusTabTest : public ::testing::Test {
  protected:
   void Start(SimModel model) {
     bench = std::make_unique<CSetupBench>(StatusUnit(model));
-    ASSERT_TRUE(bench->Connected());
-    tab = &bench->AddTab<gui::CSetupStatus>(CSetupBench::kTabStatus);
+    ASSERT_TRUE(bench->ToTabs());
+    tab = bench->Tab<gui::CSetupStatus>();
+    ASSERT_NE(tab, nullptr);
   }
   // The box, not the label that names it (both carry the label's text).
   QWidget* Box(const QString& name) const {
@@ -58,7 +59,6 @@ class StatusTabTest : public ::testing::Test {
 
 TEST_F(StatusTabTest, ShowsTheUnitsStateAndReadsItAgainAndAgain) {
   Start(SimModel::kCV3200);
-  tab->show();
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(TextOf(Port(n)), "None") << n;
   EXPECT_EQ(TextOf(Box("Relay1")), "OFF");
   EXPECT_EQ(TextOf(Box("Relay2")), "OFF");
@@ -112,14 +112,14 @@ TEST_F(StatusTabTest, ACv3100ShowsSixPortsAndOneRelay) {
   EXPECT_TRUE(Box("Relay1")->isVisible());
   for (const QString& hidden : {QStringLiteral("I/O 7 mode"), QStringLiteral("I/O 8 mode"), QStringLiteral("Relay2"),
                                 QStringLiteral("IR Sensor")}) {
-    EXPECT_FALSE(Box(hidden)->isVisible()) << hidden.toStdString();
+    EXPECT_TRUE(Box(hidden)->isHidden()) << hidden.toStdString();
   }
   for (const char* label : {"I/O 7 : ", "I/O 8 : ", "Relay2 : ", "IR Sensor : "}) {
     int found = 0;
     for (QWidget* w : tab->findChildren<QWidget*>()) {
       if (TextOf(w) != label) continue;
       ++found;
-      EXPECT_FALSE(w->isVisible()) << label;
+      EXPECT_TRUE(w->isHidden()) << label;
     }
     EXPECT_EQ(found, 1) << label;
   }
@@ -130,7 +130,7 @@ TEST_F(StatusTabTest, ACv3100ShowsSixPortsAndOneRelay) {
 
 TEST_F(StatusTabTest, LeavingTheTabEndsThePolling) {
   Start(SimModel::kCV3200);
-  auto& ir = bench->AddTab<gui::CSetupIrTx>(CSetupBench::kTabIr);
+  auto& ir = *bench->Tab<gui::CSetupIrTx>();
   bench->Select(*tab);
   ASSERT_TRUE(WaitFor([&] { return Count("(ReadIS)") >= 2; }));
 
