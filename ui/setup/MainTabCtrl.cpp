@@ -1,5 +1,8 @@
 #include "ui/setup/MainTabCtrl.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QTabBar>
 #include <memory>
 #include <span>
@@ -20,6 +23,16 @@ constexpr TabSpec kSevenTabs[] = {
     {"TCP/IP", 145, 0},      {"RS232/IR", 149, 1},        {"I/O IR", 150, 2},  {"I/O RS232", 151, 3},
     {"I/O Trigger", 175, 4}, {"I/O Port/Sensor", 152, 5}, {"Status", 154, 6},
 };
+// The application's style with narrower margins beside a tab's label.
+class CNarrowTabStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_TabBarTabHSpace ? value / 2 : value;
+  }
+};
+
 constexpr TabSpec kThreeTabs[] = {{"TCP/IP", 145, 0}, {"ZigBee RS232", 149, 1}, {"Status", 154, 6}};
 
 }  // namespace
@@ -27,7 +40,11 @@ constexpr TabSpec kThreeTabs[] = {{"TCP/IP", 145, 0}, {"ZigBee RS232", 149, 1}, 
 CMainTabCtrl::CMainTabCtrl(CGuiContext& context, WindowId engineWindow, const CDialogUnits& units, QWidget* parent)
     : QTabWidget(parent), m_context(context), m_engineWindow(engineWindow), m_units(units) {
   setAccessibleName(QStringLiteral("Settings"));
-  // Every label stays whole; with seven tabs the bar scrolls rather than cutting a label short.
+  // Seven labels side by side in the control's width, each whole: the labels get half the
+  // style's margins; should they still not fit, the bar scrolls rather than cut a label short.
+  auto* style = new CNarrowTabStyle(QApplication::style()->name());
+  style->setParent(tabBar());
+  tabBar()->setStyle(style);
   tabBar()->setElideMode(Qt::ElideNone);
   tabBar()->setUsesScrollButtons(true);
   connect(this, &QTabWidget::currentChanged, this, [this](int index) { OnCurrentChanged(index); });

@@ -87,7 +87,7 @@ void CSetupSub1::OnPortChosen(int index) {
 }
 
 void CSetupSub1::OpenTcpIpDialog() {
-  if (m_tcpDialog) return;  // one connection dialog at a time
+  if (m_tcpDialog && m_tcpDialog->isVisible()) return;  // one connection dialog at a time
   auto* dialog = new CTcpIpConnectionDlg(m_context, Frame()->EngineWindow(), this);
   dialog->SetPortEditable(true);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
