@@ -170,7 +170,7 @@ TEST_P(FirmwareEndToEnd, UpdatesTheSimulatedUnit) {
   const Outcome out = RunWizard(server, c.tcpIp, image, 240000);
   ASSERT_EQ(out.exitCode, 0) << "the run did not end";
   ASSERT_TRUE(out.completed);
-  EXPECT_EQ(out.log, std::vector<std::string>{std::string(CFirmwareEngine::kCompletedLine)});
+  EXPECT_EQ(out.log, std::vector<std::string>{"Firmware Download Completed!!!\r\n"});
   EXPECT_EQ(Seen(out.status, "Rebooting... Please wait around 5 seconds!!! "),
             c.startsInApplication);
   EXPECT_TRUE(Seen(out.status, "Connected Successfully!!!"));
@@ -218,7 +218,8 @@ TEST_P(FirmwareEndToEndFault, EndsInTheWatchdog) {
   const Outcome out = RunWizard(server, false, Pattern(3 * 256 + 10), 60000);
   ASSERT_EQ(out.exitCode, 0) << "the run did not end";
   EXPECT_FALSE(out.completed);
-  EXPECT_EQ(out.log, std::vector<std::string>{std::string(CFirmwareEngine::kWatchdogLine)});
+  EXPECT_EQ(out.log,
+            std::vector<std::string>{"\r\nDisconnected!!!\r\nRestart Firmware Download Wizard\r\n"});
   EXPECT_EQ(out.status.back(), "Disconnected!!! Check the Cable Connection");
   EXPECT_EQ(out.writesWhileStalled, 0);
   EXPECT_EQ(out.stalled, c.wrongEchoAt > 0);
