@@ -80,6 +80,34 @@ TEST_F(FirmwareEngineTest, LateAnswerIsNotDetected) {
   EXPECT_FALSE(serial.isOpen);
 }
 
+// The same by the unit's own pace: an answer that comes before the next 50 ms tick is taken,
+// one that comes after it is not, whichever probe it answers.
+TEST_F(FirmwareEngineTest, IdentityAnswerMustComeBeforeTheNextTick) {
+  const struct {
+    std::uint64_t delayMs;
+    bool found;
+  } cases[] = {{3, true}, {45, true}, {60, false}, {95, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delayMs);
+    CVirtualLoop ownLoop;
+    CRecordingFrame ownFrame;
+    CFakeSerialLink ownSerial;
+    CFakeTcpLink ownTcp;
+    CScriptedUnit ownUnit;
+    CFirmwareEngine ownEngine(ownLoop, ownFrame, ownSerial, ownTcp, {kPorts[0]});
+    ownSerial.presentPorts.insert(kPorts[0]);
+    ownSerial.onWrite = [&](const std::string& bytes) { ownUnit.OnWrite(bytes); };
+    ownUnit.send = [&](const std::string& bytes) {
+      ownLoop.CallAfter(c.delayMs, [&ownSerial, bytes] { ownSerial.Deliver(bytes); });
+    };
+    ownEngine.Start();
+    ownLoop.Advance(4 * 50);
+    EXPECT_EQ(ownFrame.Status(), c.found ? "Connected Successfully!!!" : "Not Detected Device!");
+    EXPECT_EQ(ownEngine.Connected(), c.found);
+    ownEngine.Stop();
+  }
+}
+
 TEST_F(FirmwareEngineTest, ApplicationIsSentToItsBootLoaderAndFoundAgain) {
   serial.presentPorts.insert(kPorts[0]);
   unit.inBootLoader = false;
