@@ -12,6 +12,7 @@
 #include "files/FirmwareFetch.h"
 #include "files/FirmwareFile.h"
 #include "msg/qt/QtMessageLoop.h"
+#include "power/SleepInhibitor.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/firmware/FirmwareEngine.h"
 
@@ -150,7 +151,12 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   }
   const std::string previous = state.appVersion;
 
-  // Page 3: the download run.
+  // Page 3: the download run. The computer is kept from suspending until the run has ended, however
+  // it ends (the lock goes with this scope); without logind the transfer runs all the same.
+  CSleepInhibitor sleepLock;
+  if (!sleepLock.Acquire(QStringLiteral("cvctl"), QStringLiteral("Firmware update in progress")) && cl.trace) {
+    err << "sleep lock: " << sleepLock.LastError().toStdString() << "\n";
+  }
   frame.SetPage(2);
   page3.Attach(loop, engine.Window());
   page3.Post(UM_REG_DOWNLOAD_PAGE3, page3.Window());

@@ -43,8 +43,9 @@ class CFakeLogind {
   // False (with Error()) when the daemon could not be started or the name not taken.
   bool Started() const { return m_started; }
   const QString& Error() const { return m_error; }
-  // A connection for the program under test.
+  // A connection for the program under test, or the address for a child process's system bus.
   QDBusConnection ClientBus() const;
+  const QString& Address() const { return m_address; }
 
   int Taken() const { return m_service->Taken(); }
   bool AnyHeld() const { return m_service->AnyHeld(); }
