@@ -6,6 +6,7 @@
 
 #include "app/IpAddressCtrl.h"
 #include "link/dialog/TcpIpConnectionDlg.h"
+#include "ui/setup/SetupTcpIp.h"
 #include "ui/setup/SetupWizard.h"
 
 namespace cv::test {
@@ -116,6 +117,11 @@ gui::CMainTabCtrl* CSetupRun::ToTabs() {
   Click(m_frame->Button(gui::CNewWizDialog::kNextId));
   WaitFor([this] { return Tabs() && Tabs()->Count() > 0; });
   return Tabs();
+}
+
+bool CSetupRun::WaitFirstTabRead() const {
+  auto* network = Tab<gui::CSetupTcpIp>();
+  return network && WaitFor([network] { return network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId)->isEnabled(); });
 }
 
 void CSetupRun::ClickTab(int index) {

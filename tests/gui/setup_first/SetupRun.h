@@ -71,6 +71,9 @@ class CSetupRun {
   bool WaitConnected();
   // Presses "Next >" and waits for the tab set.
   gui::CMainTabCtrl* ToTabs();
+  // Waits until the first tab (TCP/IP) has been read after the connection: the engine reads it
+  // when it learns the tab host is there, and a tab chosen before would replace that read.
+  bool WaitFirstTabRead() const;
   gui::CMainTabCtrl* Tabs() const;
   // Clicks the label of tab `index`.
   void ClickTab(int index);

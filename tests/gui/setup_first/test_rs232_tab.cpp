@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
 
 #include "SetupRun.h"
@@ -34,6 +35,21 @@ std::vector<bool> LinesEnabled(const R& tab) {
 std::vector<std::string> First(const std::vector<std::string>& all, std::size_t n) {
   return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size()))};
 }
+
+// The order in which the check marks appear.
+class CShowOrder final : public QObject {
+ public:
+  explicit CShowOrder(const R& tab) {
+    for (int id : R::kCheckIds) tab.Controls().Widget(id)->installEventFilter(this);
+  }
+  std::vector<int> order;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) order.push_back(watched->objectName().mid(3).toInt());
+    return false;
+  }
+};
 
 const std::vector<std::string> kReadOrder = {"(ReadRC)", "(ReadR1)", "(ReadR2)", "(ReadR3)",
                                              "(ReadR4)", "(ReadR5)", "(ReadIC)"};
@@ -74,6 +90,7 @@ TEST(Rs232Tab, Cv3200ReadsShowsAndWritesItsSettings) {
   for (int id : R::kCheckIds) EXPECT_FALSE(Visible(*tab, id)) << id;
   EXPECT_TRUE(Visible(*tab, R::kIrGroupId));
 
+  ASSERT_TRUE(run.WaitFirstTabRead());
   const std::size_t mark = trace.Commands().size();
   run.ClickTab(1);
   ASSERT_TRUE(WaitFor([&] { return Button(*tab, R::kSetIrModeId)->isEnabled() && Button(*tab, R::kApplyId)->isEnabled(); }));
@@ -92,10 +109,12 @@ TEST(Rs232Tab, Cv3200ReadsShowsAndWritesItsSettings) {
   Choose(List(*tab, R::kLineIds[0]), 3);  // 19200bps
   Choose(List(*tab, R::kLineIds[2]), 2);  // Even
   const std::size_t writes = trace.Commands().size();
+  CShowOrder checks(*tab);
   Click(Button(*tab, R::kApplyId));
   EXPECT_FALSE(Button(*tab, R::kApplyId)->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return Button(*tab, R::kApplyId)->isEnabled(); }));
   for (int id : R::kCheckIds) EXPECT_TRUE(Visible(*tab, id)) << id;
+  EXPECT_EQ(checks.order, (std::vector<int>{1045, 1046, 1047, 1048, 1049})) << "one per acknowledgement, in order";
   ASSERT_TRUE(WaitFor([&] { return run.Unit([](CSimUnit& u) { return u.Rs232PropertiesApplied(); }) == 1; }));
   EXPECT_EQ(First(trace.CommandsFrom(writes), 6),
             (std::vector<std::string>{"(SaveR1<3>)", "(SaveR2<1>)", "(SaveR3<2>)", "(SaveR4<0>)", "(SaveR5<0>)",
@@ -154,6 +173,7 @@ TEST(Rs232Tab, Cv3100ShowsItsThreeModesAndNoIrSetting) {
   EXPECT_EQ(Shown(List(*tab, R::kControlModeId)), "None");
   for (int id : {R::kIrModeId, R::kSetIrModeId, R::kIrGroupId, R::kIrLabelId}) EXPECT_FALSE(Visible(*tab, id)) << id;
 
+  ASSERT_TRUE(run.WaitFirstTabRead());
   const std::size_t mark = trace.Commands().size();
   run.ClickTab(1);
   ASSERT_TRUE(WaitFor([&] { return Button(*tab, R::kApplyId)->isEnabled() && trace.Count("(ReadIC)") == 1; }));

@@ -53,6 +53,8 @@ struct SetCase {
   std::vector<int> numbers;  // what choosing each tab tells the engine
 };
 
+void PrintTo(const SetCase& c, std::ostream* out) { *out << c.deviceName; }
+
 class TabSets : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(TabSets, FollowTheModelAndReportInTheSevenTabNumbering) {
@@ -69,8 +71,7 @@ TEST_P(TabSets, FollowTheModelAndReportInTheSevenTabNumbering) {
   for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i).toStdString(), c.labels[static_cast<std::size_t>(i)]);
   EXPECT_EQ(tabs->currentIndex(), 0);
   // The first tab's values are read after the connection; the stand-ins come after that.
-  auto* apply = run.Tab<gui::CSetupTcpIp>()->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId);
-  ASSERT_TRUE(WaitFor([&] { return apply->isEnabled(); }));
+  ASSERT_TRUE(run.WaitFirstTabRead());
 
   TabRecorders recorders(h.Loop(), run.Frame().Engine().Window());
   // Last to first, so that every click is a change of tab; each tells the engine one number.
