@@ -25,7 +25,7 @@ constexpr ControlSpec kControls[] = {
     {0, Ctl::kLabel, "Port:", 67, 33, 0, 0, P::kPortId},
     {P::kPortId, Ctl::kCombo, "", 91, 31, 68, 13},
     {P::kReconnectId, Ctl::kButton, "Reconnect (TCP/IP)", 167, 30, 85, 14},
-    {0, Ctl::kLabel, "Note : Choose connection port first", 51, 52, 0, 0},
+    {0, Ctl::kLabel, "Note : Choose connection port first", 51, 50, 0, 0},
     {0, Ctl::kGroup, "Connected Devices", 51, 64, 206, 103},
     {0, Ctl::kLabelRight, "Device Name:", 54, 78, 72, 10, P::kDeviceNameId},
     {P::kDeviceNameId, Ctl::kUserEdit, "", 128, 76, 106, 12},
