@@ -52,7 +52,8 @@ CMainTabCtrl::CMainTabCtrl(CGuiContext& context, WindowId engineWindow, const CD
 
 void CMainTabCtrl::BuildTabs(int count) {
   if (m_count != 0) return;  // the set is chosen once per wizard run
-  const std::span<const TabSpec> set = count == 3 ? std::span<const TabSpec>(kThreeTabs) : std::span<const TabSpec>(kSevenTabs);
+  const std::span<const TabSpec> set =
+      count == 3 ? std::span<const TabSpec>(kThreeTabs) : std::span<const TabSpec>(kSevenTabs);
   m_selecting = true;
   for (const TabSpec& spec : set) {
     std::unique_ptr<CSetupTab> page = MakeSetupTab(spec.templateId, m_context);

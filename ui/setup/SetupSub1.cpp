@@ -49,7 +49,9 @@ constexpr DialogTemplate kTemplate{P::kTemplateId, "", 314, 220, kControls};
 constexpr int kUsb = 0;
 constexpr int kTcpIp = 1;
 
-QString FromUnit(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUnit(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 

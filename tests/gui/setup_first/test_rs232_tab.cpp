@@ -93,7 +93,9 @@ TEST(Rs232Tab, Cv3200ReadsShowsAndWritesItsSettings) {
   ASSERT_TRUE(run.WaitFirstTabRead());
   const std::size_t mark = trace.Commands().size();
   run.ClickTab(1);
-  ASSERT_TRUE(WaitFor([&] { return Button(*tab, R::kSetIrModeId)->isEnabled() && Button(*tab, R::kApplyId)->isEnabled(); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Button(*tab, R::kSetIrModeId)->isEnabled() && Button(*tab, R::kApplyId)->isEnabled();
+  }));
   EXPECT_EQ(First(trace.CommandsFrom(mark), 7), kReadOrder);
   EXPECT_EQ(Shown(List(*tab, R::kControlModeId)), "User Mode");
   EXPECT_EQ(LinesShown(*tab), (std::vector<QString>{"9600bps", "8 Bit", "None", "1 Bit", "None"}));
@@ -180,7 +182,8 @@ TEST(Rs232Tab, Cv3100ShowsItsThreeModesAndNoIrSetting) {
   EXPECT_EQ(First(trace.CommandsFrom(mark), 7), kReadOrder);
   EXPECT_EQ(Shown(List(*tab, R::kControlModeId)), "LX740 Mode");
   EXPECT_EQ(LinesShown(*tab), (std::vector<QString>{"38400bps", "8 Bit", "Odd", "2 Bit", "Hardware"}));
-  EXPECT_EQ(LinesEnabled(*tab), (std::vector<bool>{true, false, false, false, false})) << "LX740 Mode: the baud rate only";
+  EXPECT_EQ(LinesEnabled(*tab), (std::vector<bool>{true, false, false, false, false}))
+      << "LX740 Mode: the baud rate only";
 
   // In LX740 Mode all five are written, the disabled ones too.
   Choose(List(*tab, R::kLineIds[0]), 6);  // 115200bps

@@ -68,7 +68,9 @@ TEST_P(TabSets, FollowTheModelAndReportInTheSevenTabNumbering) {
   gui::CMainTabCtrl* tabs = run.ToTabs();
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->count(), static_cast<int>(c.labels.size()));
-  for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i).toStdString(), c.labels[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < tabs->count(); ++i) {
+    EXPECT_EQ(tabs->tabText(i).toStdString(), c.labels[static_cast<std::size_t>(i)]);
+  }
   EXPECT_EQ(tabs->currentIndex(), 0);
   // The first tab's values are read after the connection; the stand-ins come after that.
   ASSERT_TRUE(run.WaitFirstTabRead());
@@ -88,7 +90,11 @@ TEST_P(TabSets, FollowTheModelAndReportInTheSevenTabNumbering) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, TabSets,
-    ::testing::Values(SetCase{"CV3100", SimModel::kCV3100, "ZN-CV3100", {"TCP/IP", "ZigBee RS232", "Status"}, {0, 1, 6}},
+    ::testing::Values(SetCase{"CV3100",
+                              SimModel::kCV3100,
+                              "ZN-CV3100",
+                              {"TCP/IP", "ZigBee RS232", "Status"},
+                              {0, 1, 6}},
                       SetCase{"CV3200",
                               SimModel::kCV3200,
                               "ZN-CV3200",

@@ -104,14 +104,14 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, int index, bool apply = fal
   return frame;
 }
 
-const Register kUnitPage("setup-unit-page", [](test::CGuiHarness& h) -> QWidget* { return Connected(h, SimModel::kCV3200); });
-const Register kNetwork3200("setup-network-cv3200", [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3200, 0); });
-const Register kNetwork3100("setup-network-cv3100", [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3100, 0); });
-const Register kRs2323200("setup-rs232-cv3200", [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3200, 1); });
-const Register kNetworkApplied("setup-network-applied",
-                                [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3200, 0, true); });
-const Register kRs232Applied("setup-rs232-applied", [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3200, 1, true); });
-const Register kRs2323100("setup-rs232-cv3100", [](test::CGuiHarness& h) { return OnTab(h, SimModel::kCV3100, 1); });
+using H = test::CGuiHarness;
+const Register kUnitPage("setup-unit-page", [](H& h) -> QWidget* { return Connected(h, SimModel::kCV3200); });
+const Register kNetwork3200("setup-network-cv3200", [](H& h) { return OnTab(h, SimModel::kCV3200, 0); });
+const Register kNetwork3100("setup-network-cv3100", [](H& h) { return OnTab(h, SimModel::kCV3100, 0); });
+const Register kNetworkApplied("setup-network-applied", [](H& h) { return OnTab(h, SimModel::kCV3200, 0, true); });
+const Register kRs2323200("setup-rs232-cv3200", [](H& h) { return OnTab(h, SimModel::kCV3200, 1); });
+const Register kRs2323100("setup-rs232-cv3100", [](H& h) { return OnTab(h, SimModel::kCV3100, 1); });
+const Register kRs232Applied("setup-rs232-applied", [](H& h) { return OnTab(h, SimModel::kCV3200, 1, true); });
 
 }  // namespace
 }  // namespace cv::shots
