@@ -98,13 +98,15 @@ TEST_F(SensorTabTest, ReadsEachChannelInOrderAndShowsItsMode) {
   ASSERT_TRUE(bench->WaitReceived("(ReadSSS)"));
   std::vector<std::string> expected;
   for (int n = 1; n <= 8; ++n) {
-    for (const char* what : {"ASV", "ASA", "TSM", "SSM"}) expected.push_back("(Read" + std::string(what) + "[" + std::to_string(n) + "])");
+    for (const char* what : {"ASV", "ASA", "TSM", "SSM"})
+      expected.push_back("(Read" + std::string(what) + "[" + std::to_string(n) + "])");
   }
   expected.push_back("(ReadSSS)");
   std::vector<std::string> reads;
-  for (const auto& c : bench->Received())
-    if ((c.starts_with("(ReadAS") || c.starts_with("(ReadTS") || c.starts_with("(ReadSS")) && reads.size() < expected.size())
-      reads.push_back(c);
+  for (const auto& c : bench->Received()) {
+    const bool sensorRead = c.starts_with("(ReadAS") || c.starts_with("(ReadTS") || c.starts_with("(ReadSS");
+    if (sensorRead && reads.size() < expected.size()) reads.push_back(c);
+  }
   EXPECT_EQ(reads, expected);
 
   struct Expected {

@@ -141,8 +141,10 @@ QWidget* StatusShot(test::CGuiHarness& h, SimModel model) {
   });
 }
 
-const Register kStatus3200("setup-status-cv3200", [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3200); });
-const Register kStatus3100("setup-status-cv3100", [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3100); });
+const Register kStatus3200("setup-status-cv3200",
+                           [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3200); });
+const Register kStatus3100("setup-status-cv3100",
+                           [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3100); });
 
 }  // namespace
 }  // namespace cv::shots
