@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <ostream>
 #include <filesystem>
 #include <string>
 
@@ -162,6 +163,9 @@ struct RefusedCase {
   std::vector<std::uint8_t> (*bytes)();
   const char* reason;  // part of what the message box says
 };
+// Shown by name in test listings.
+inline void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
 

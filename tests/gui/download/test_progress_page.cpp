@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct LinesCase {
   std::vector<std::string> firstLines;
   std::size_t lineCount;
 };
+// Shown by name in test listings.
+inline void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

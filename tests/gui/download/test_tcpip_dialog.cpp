@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct DefaultsCase {
   const char* name;
   bool portEditable;
 };
+// Shown by name in test listings.
+inline void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DialogDefaults : public ::testing::TestWithParam<DefaultsCase> {};
 
@@ -172,6 +176,9 @@ struct PortCase {
   const char* typed;
   int saved;
 };
+// Shown by name in test listings.
+inline void PrintTo(const PortCase& c, std::ostream* os) { *os << c.typed; }
+
 
 class TypedPort : public ::testing::TestWithParam<PortCase> {};
 
