@@ -41,6 +41,17 @@ inline int ThreadsNamed(const std::string& prefix) {
 
 inline int LinkThreadCount() { return ThreadsNamed("cv-"); }
 
+// Polls count() until it equals want (threads end a moment after they are told to); false when it
+// still does not after guardMs.
+inline bool WaitUntilCount(const std::function<int()>& count, int want, int guardMs = kGuardMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+  while (count() != want) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // Open descriptors of this process.
 inline int DescriptorCount() {
   int count = 0;
