@@ -58,6 +58,10 @@ void CFirmwareEngine::OnDownloadTick() {
   if (m_downloadStep == 1) {
     m_expected = kExpectDownload;
     m_waitCounter = 0;
+    // The run can start while page 2's reads are still going (Next is enabled as soon as an
+    // image arrives while connected). A read's reply taken just before would leave the flag set,
+    // and step 2 would take it for the boot loader's "OKAY" and send "S" to a boot loader that
+    // has not accepted the download.
     m_replyFlag = false;
     m_downloadStep = 2;
     Send(PlainCommand(kDownFW));
