@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -176,6 +177,9 @@ void CSimServer::Impl::TearLink() {
 }
 
 void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
+  // The default timer slack (50 us) is more than half a character time at 115200 baud; the
+  // unit's pace must not depend on how the kernel groups wake-ups.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   enum class Phase { kServing, kDraining, kAway, kTearing, kUnplugged };
   Phase phase = Phase::kServing;
   Clock::time_point backAt{};
@@ -190,8 +194,9 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
   Clock::time_point lastIn{};
   Clock::time_point lastOut{};
   bool writeBlocked = false;
-  const auto charTime = opt.baud > 0 ? std::chrono::microseconds(10'000'000 / opt.baud)
-                                     : std::chrono::microseconds(0);
+  // In nanoseconds: whole microseconds would run 115200 baud about 1 % fast.
+  const auto charTime = opt.baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / opt.baud)
+                                     : std::chrono::nanoseconds(0);
   const auto replyDelay = std::chrono::milliseconds(std::max(0, opt.replyDelayMs));
   const auto turnaround = std::chrono::milliseconds(std::max(0, opt.turnaroundMs));
   const auto restartDelay = std::chrono::milliseconds(std::max(0, opt.restartDelayMs));
@@ -227,10 +232,17 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
     if (phase == Phase::kAway || phase == Phase::kUnplugged) consider(backAt);
     if (holding) consider(holdSince + slowAccept);
     if (phase == Phase::kTearing) consider(tearAt);
-    int timeoutMs = -1;
+    // The wait ends at the next byte's due time to the nanosecond the kernel allows: rounding
+    // up to whole milliseconds would add up to one to every exchange, and the scheduler, not the
+    // unit's line rate and turnaround, would set the pace.
+    timespec timeout{};
+    timespec* timeoutArg = nullptr;
     if (deadline) {
-      auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-      timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+      const long long waitNs = std::clamp<long long>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count(), 0, 1'000'000'000LL);
+      timeout.tv_sec = static_cast<time_t>(waitNs / 1'000'000'000LL);
+      timeout.tv_nsec = static_cast<long>(waitNs % 1'000'000'000LL);
+      timeoutArg = &timeout;
     }
 
     pollfd fds[3];
@@ -248,7 +260,7 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       listenIndex = static_cast<int>(count);
       fds[count++] = {listenFd, POLLIN, 0};
     }
-    if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) break;
+    if (::ppoll(fds, count, timeoutArg, nullptr) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       std::uint64_t value;
       [[maybe_unused]] ssize_t n = ::read(wakeFd, &value, sizeof value);
