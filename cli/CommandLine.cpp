@@ -10,9 +10,10 @@ namespace {
 const std::set<std::string> kValueOptions = {
     "--port", "--tcp", "--timeout", "--model", "-o", "--output", "--ip", "--mask", "--gateway",
     "--tcp-port", "--baud", "--data", "--parity", "--stop", "--flow", "--mode", "--video",
-    "--audio", "--trigger", "--server", "--ca-file", "--device", "--version", "--date"};
+    "--audio", "--trigger", "--server", "--ca-file", "--device", "--version", "--date", "--jobs",
+    "--log"};
 const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
-                                            "-h"};
+                                            "-h", "--all-serial"};
 
 bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
   const auto colon = text.rfind(':');
@@ -56,6 +57,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
         if (arg == "--rs232") cl.rs232 = true;
         else if (arg == "--json") cl.json = true;
         else if (arg == "--trace") cl.trace = true;
+        else if (arg == "--all-serial") cl.allSerial = true;
         else cl.flags.insert(arg == "-h" ? "--help" : arg);
         continue;
       }
@@ -73,7 +75,27 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
       if (arg == "--port") {
         cl.port = value;
       } else if (arg == "--tcp") {
-        if (!ParseHostPort(value, cl, error)) return std::nullopt;
+        // Several units: checked when the list is read, so a file's errors name their line.
+        if (value.find(',') != std::string::npos || value.starts_with("@")) {
+          cl.tcpList = value;
+          cl.tcpHost.clear();
+        } else if (!ParseHostPort(value, cl, error)) {
+          return std::nullopt;
+        }
+      } else if (arg == "--jobs") {
+        char* end = nullptr;
+        const long jobs = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
+          error = "--jobs: '" + value + "' is not 1..256";
+          return std::nullopt;
+        }
+        cl.jobs = static_cast<int>(jobs);
+      } else if (arg == "--log") {
+        if (value.empty()) {
+          error = "--log needs a file name";
+          return std::nullopt;
+        }
+        cl.logPath = value;
       } else if (arg == "--timeout") {
         char* end = nullptr;
         cl.timeoutSeconds = std::strtod(value.c_str(), &end);
@@ -92,11 +114,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
       cl.args.push_back(arg);
     }
   }
-  if (!cl.port.empty() && !cl.tcpHost.empty()) {
+  if (!cl.port.empty() && (!cl.tcpHost.empty() || !cl.tcpList.empty())) {
     error = "--port and --tcp cannot be used together";
     return std::nullopt;
   }
-  if (cl.rs232 && !cl.tcpHost.empty()) {
+  if (cl.allSerial && (!cl.port.empty() || !cl.tcpHost.empty() || !cl.tcpList.empty())) {
+    error = "--all-serial cannot be used with --port or --tcp";
+    return std::nullopt;
+  }
+  if (cl.rs232 && (!cl.tcpHost.empty() || !cl.tcpList.empty())) {
     error = "--rs232 is a serial link type; it cannot be used with --tcp";
     return std::nullopt;
   }
@@ -104,7 +130,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
 }
 
 std::string UsageText() {
-  return R"(usage: cvctl [--port PATH | --tcp HOST[:PORT]] [--rs232] [--json] [--timeout SECONDS] [--trace] COMMAND ...
+  return R"(usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [--jobs N] [--rs232]
+             [--json] [--timeout SECONDS] [--trace] [--log FILE] COMMAND ...
 
 Finding the unit:
   --port PATH        try this serial port only (default: scan /dev/ttyACM0..14, /dev/ttyUSB0..14)
@@ -113,6 +140,15 @@ Finding the unit:
   --timeout SECONDS  how long to look for the unit (default 15)
   --trace            print every command sent and reply received on stderr
   --json             machine-readable results on stdout
+  --log FILE         save the run's conversation with the unit as a support log
+
+Many units at once (info, flash and set only):
+  --tcp A,B,...      several units, each HOST[:PORT]
+  --tcp @FILE        the units listed in FILE, one HOST[:PORT] a line, '#' starts a comment
+  --all-serial       every unit that answers on a serial port
+  --jobs N           at most N units at a time (default 8)
+  Each unit has its own connection; one unit's failure does not stop the others. A table of
+  the results ends the run (--json: an array); the exit status is the worst unit's.
 
 Commands:
   info                                  identity, versions, release date and clock
@@ -136,7 +172,8 @@ Commands:
   doctor                                why a unit on a serial port is not found
 
 Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
-4 file or download error, 5 model mismatch refused.
+4 file or download error, 5 model mismatch refused. For many units, from worst to best:
+3, 4, 5, 1, 2, 0.
 )";
 }
 

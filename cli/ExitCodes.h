@@ -2,6 +2,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/RunLog.h"
+
 namespace cv::cli {
 
 enum ExitCode : int {
@@ -16,6 +18,7 @@ enum ExitCode : int {
 // Prints "cvctl: message" on the error stream and gives the exit code back.
 inline ExitCode Fail(std::ostream& err, ExitCode code, const std::string& message) {
   err << "cvctl: " << message << "\n";
+  if (CSupportLog* log = RunLog()) log->Status("cvctl: " + message);
   return code;
 }
 

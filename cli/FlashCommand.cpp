@@ -7,6 +7,7 @@
 #include "cli/Progress.h"
 #include "cli/Report.h"
 #include "cli/Resolve.h"
+#include "cli/RunLog.h"
 #include "cli/SetupSession.h"
 #include "cli/UnitLinks.h"
 #include "files/FirmwareFetch.h"
@@ -98,12 +99,13 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   frame.onStatus = [&](const std::string& text) {
     if (text == kStatusConnected) everConnected = true;
     if (text.starts_with(kStatusRebootingPrefix)) ++reboots;
-    if (cl.trace) err << "status: " << text << "\n";
+    RunStatus(cl, err, text);
   };
-  if (cl.trace) {
-    engine.SetTraceHook(TracePrinter(err));
-  }
-  const auto handler = [&](const Message& msg) { Take(state, msg); };
+  if (auto hook = RunTraceHook(cl, err)) engine.SetTraceHook(std::move(hook));
+  const auto handler = [&](const Message& msg) {
+    Take(state, msg);
+    if (CSupportLog* log = RunLog(); log && msg.id == UM_LOG_LINE) log->Status(ReplyText(msg.wParam));
+  };
   CHeadlessPage page1(waiter, handler), page2(waiter, handler), page3(waiter, handler);
   std::unique_ptr<CTcpConnectDialog> dialog;
   const int timeoutMs = static_cast<int>(cl.timeoutSeconds * 1000);
@@ -150,6 +152,7 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     return Fail(err, kExitLinkLost, "the unit stopped answering before the download");
   }
   const std::string previous = state.appVersion;
+  RunUnit(state.deviceName, state.unitName, state.bootVersion, state.appVersion, state.releaseDate);
 
   // Page 3: the download run. The computer is kept from suspending until the run has ended, however
   // it ends (the lock goes with this scope); without logind the transfer runs all the same.

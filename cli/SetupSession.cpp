@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "cli/Resolve.h"
+#include "cli/RunLog.h"
 #include "protocol/Catalogue.h"
 #include "protocol/StatusTexts.h"
 
@@ -23,11 +24,9 @@ CSetupSession::CSetupSession(const CommandLine& cl, std::ostream& err)
       m_unitPage(m_waiter, [this](const Message& msg) { OnPageMessage(msg); }) {
   m_frame.onStatus = [this](const std::string& text) {
     if (text == kStatusConnected) m_everConnected = true;
-    if (m_cl.trace) m_err << "status: " << text << "\n";
+    RunStatus(m_cl, m_err, text);
   };
-  if (cl.trace) {
-    m_engine.SetTraceHook(TracePrinter(m_err));
-  }
+  if (auto hook = RunTraceHook(cl, err)) m_engine.SetTraceHook(std::move(hook));
 }
 
 CSetupSession::~CSetupSession() {
@@ -68,6 +67,8 @@ ExitCode CSetupSession::Connect(std::string& error) {
   // A unit that identified itself and then fell silent is reported at once, not rescanned.
   const auto lost = [this] { return m_everConnected && m_frame.Status() == kStatusDisconnected; };
   if (m_waiter.Until([&] { return m_frame.NextEnabled() || lost(); }, timeoutMs) && !lost()) {
+    RunUnit(m_unit.deviceName, m_unit.unitName, m_unit.bootloaderVersion, m_unit.firmwareVersion,
+            m_unit.releaseDate);
     return kExitDone;
   }
   if (m_everConnected) {

@@ -1,13 +1,41 @@
 // cvctl: find, inspect, update and configure a Corvane unit from a terminal or a script.
 #include <QCoreApplication>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/CommandLine.h"
 #include "cli/FileCommands.h"
 #include "cli/FlashCommand.h"
+#include "cli/FleetCommand.h"
+#include "cli/RunLog.h"
 #include "cli/SetupCommands.h"
 #include "msg/MessageBox.h"
+
+#ifndef CV_VERSION
+#define CV_VERSION "0"
+#endif
+
+namespace {
+
+int RunCommand(const cv::cli::CommandLine& cl) {
+  using namespace cv::cli;
+  const std::string& c = cl.command;
+  if (c == "info") return RunInfo(cl, std::cout, std::cerr);
+  if (c == "get") return RunGet(cl, std::cout, std::cerr);
+  if (c == "set") return RunSet(cl, std::cout, std::cerr);
+  if (c == "calibrate") return RunCalibrate(cl, std::cout, std::cerr);
+  if (c == "defaults") return RunDefaults(cl, std::cout, std::cerr);
+  if (c == "flash") return RunFlash(cl, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  if (c == "inspect") return RunInspect(cl, std::cout, std::cerr);
+  if (c == "fetch") return RunFetch(cl, std::cout, std::cerr);
+  if (c == "pack") return RunPack(cl, std::cout, std::cerr);
+  if (c == "doctor") return RunDoctorCommand(cl, std::cout, std::cerr);
+  std::cerr << "cvctl: unknown command '" << c << "'\n" << UsageText();
+  return kExitUsage;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace cv::cli;
@@ -25,17 +53,28 @@ int main(int argc, char** argv) {
     (cl->command.empty() && !cl->flags.count("--help") ? std::cerr : std::cout) << UsageText();
     return cl->command.empty() && !cl->flags.count("--help") ? kExitUsage : kExitDone;
   }
-  const std::string& c = cl->command;
-  if (c == "info") return RunInfo(*cl, std::cout, std::cerr);
-  if (c == "get") return RunGet(*cl, std::cout, std::cerr);
-  if (c == "set") return RunSet(*cl, std::cout, std::cerr);
-  if (c == "calibrate") return RunCalibrate(*cl, std::cout, std::cerr);
-  if (c == "defaults") return RunDefaults(*cl, std::cout, std::cerr);
-  if (c == "flash") return RunFlash(*cl, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
-  if (c == "inspect") return RunInspect(*cl, std::cout, std::cerr);
-  if (c == "fetch") return RunFetch(*cl, std::cout, std::cerr);
-  if (c == "pack") return RunPack(*cl, std::cout, std::cerr);
-  if (c == "doctor") return RunDoctorCommand(*cl, std::cout, std::cerr);
-  std::cerr << "cvctl: unknown command '" << c << "'\n" << UsageText();
-  return kExitUsage;
+  if (cl->Fleet()) {
+    return RunFleet(*cl, QCoreApplication::applicationFilePath().toStdString(), std::cout, std::cerr,
+                    isatty(STDERR_FILENO) != 0);
+  }
+  // The support log exists only when asked for, and is saved however the command ends.
+  std::unique_ptr<cv::CSupportLog> log;
+  if (!cl->logPath.empty()) {
+    log = std::make_unique<cv::CSupportLog>(std::string("cvctl ") + CV_VERSION);
+    std::string line = "cvctl";
+    for (const auto& a : args) line += " " + a;
+    log->Status(line);
+    SetRunLog(log.get());
+  }
+  int code = RunCommand(*cl);
+  if (log) {
+    log->Status("exit status " + std::to_string(code));
+    SetRunLog(nullptr);
+    std::string saveError;
+    if (!log->SaveTo(cl->logPath, saveError)) {
+      std::cerr << "cvctl: support log: " << saveError << "\n";
+      if (code == kExitDone) code = kExitFileError;
+    }
+  }
+  return code;
 }

@@ -1,0 +1,94 @@
+#include "cli/FleetOutcome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace cv::cli {
+namespace {
+
+int Rank(int code) {
+  switch (code) {
+    case kExitDone: return 0;
+    case kExitUsage: return 1;
+    case kExitNotFound: return 2;
+    case kExitModelMismatch: return 3;
+    case kExitFileError: return 4;
+    default: return 5;  // kExitLinkLost, and a unit's process that was killed or crashed
+  }
+}
+
+std::string Text(const QJsonObject& o, const char* key) {
+  return o.value(QLatin1String(key)).toString().toStdString();
+}
+
+std::string ResultText(const FleetOutcome& o) {
+  if (o.exitCode == 0) return "done";
+  return "exit " + std::to_string(o.exitCode) + (o.message.empty() ? "" : ": " + o.message);
+}
+
+}  // namespace
+
+void ReadResult(FleetOutcome& outcome, const std::string& json) {
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+  if (!doc.isObject()) return;
+  outcome.result = doc.object();
+  const QJsonObject& o = outcome.result;
+  outcome.model = Text(o, "deviceName");
+  if (o.contains(QLatin1String("previousVersion"))) {  // flash
+    outcome.before = Text(o, "previousVersion");
+    outcome.after = Text(o, "version");
+  } else if (o.contains(QLatin1String("firmwareVersion"))) {  // info: nothing changed
+    outcome.before = outcome.after = Text(o, "firmwareVersion");
+  }
+}
+
+int WorstExitCode(const std::vector<FleetOutcome>& outcomes) {
+  int worst = kExitDone;
+  for (const auto& o : outcomes) {
+    const int code = o.exitCode < 0 ? kExitLinkLost : o.exitCode;
+    if (Rank(code) > Rank(worst)) worst = code;
+  }
+  return worst;
+}
+
+void PrintFleetTable(std::ostream& out, const std::vector<FleetOutcome>& outcomes) {
+  const std::vector<std::string> heads = {"Unit", "Model", "Before", "After", "Result"};
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& o : outcomes) {
+    const auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+    rows.push_back({o.unit, orDash(o.model), orDash(o.before), orDash(o.after), ResultText(o)});
+  }
+  std::vector<std::size_t> width(heads.size());
+  for (std::size_t c = 0; c < heads.size(); ++c) {
+    width[c] = heads[c].size();
+    for (const auto& row : rows) width[c] = std::max(width[c], row[c].size());
+  }
+  const auto print = [&](const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      out << cells[c];
+      if (c + 1 < cells.size()) out << std::string(width[c] - cells[c].size() + 2, ' ');
+    }
+    out << "\n";
+  };
+  print(heads);
+  for (const auto& row : rows) print(row);
+}
+
+void PrintFleetJson(std::ostream& out, const std::vector<FleetOutcome>& outcomes) {
+  QJsonArray array;
+  for (const auto& o : outcomes) {
+    QJsonObject item;
+    item.insert("unit", QString::fromStdString(o.unit));
+    item.insert("exitCode", o.exitCode);
+    item.insert("model", QString::fromStdString(o.model));
+    item.insert("before", QString::fromStdString(o.before));
+    item.insert("after", QString::fromStdString(o.after));
+    item.insert("error", QString::fromStdString(o.message));
+    item.insert("result", o.result);
+    array.append(item);
+  }
+  out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace cv::cli

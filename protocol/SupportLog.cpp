@@ -1,0 +1,142 @@
+#include "protocol/SupportLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace cv {
+namespace {
+
+// UTC with milliseconds: support reads logs from installers in every time zone.
+std::string Stamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03lldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<long long>(ms));
+  return text;
+}
+
+}  // namespace
+
+CSupportLog::CSupportLog(std::string program, std::size_t maxLines)
+    : m_program(std::move(program)), m_maxLines(maxLines > 0 ? maxLines : 1) {}
+
+void CSupportLog::SetUnit(std::string identity) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_unit = std::move(identity);
+}
+
+void CSupportLog::Status(std::string_view text) {
+  // Status lines from the progress page carry their own CR LF; one entry is one line.
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  Add('*', Printable(text));
+}
+
+void CSupportLog::Traffic(TraceDirection direction, std::string_view bytes) {
+  Add(direction == TraceDirection::kSent ? '>' : '<', Printable(bytes));
+}
+
+EngineTraceHook CSupportLog::Hook() {
+  return [this](TraceDirection direction, std::string_view bytes) { Traffic(direction, bytes); };
+}
+
+void CSupportLog::Add(char kind, std::string_view text) {
+  std::string line = Stamp();
+  line += ' ';
+  line += kind;
+  line += ' ';
+  line += text;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_lines.push_back(std::move(line));
+  while (m_lines.size() > m_maxLines) {
+    m_lines.pop_front();
+    ++m_dropped;
+  }
+}
+
+void CSupportLog::Clear() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_lines.clear();
+  m_dropped = 0;
+}
+
+bool CSupportLog::Empty() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_lines.empty();
+}
+
+std::string CSupportLog::Text() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::string text = "Program: " + m_program + "\n";
+  text += "Unit: " + (m_unit.empty() ? std::string("(not identified)") : m_unit) + "\n";
+  text += "Saved: " + Stamp() + "\n";
+  text += "Lines: > sent to the unit, < received from the unit, * status\n";
+  if (m_dropped > 0) text += "(" + std::to_string(m_dropped) + " earlier lines were not kept)\n";
+  text += "\n";
+  for (const auto& line : m_lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+bool CSupportLog::SaveTo(const std::string& path, std::string& error) const {
+  namespace fs = std::filesystem;
+  const std::string text = Text();
+  const std::string temp = path + ".part-" + std::to_string(getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = "cannot write " + path;
+      return false;
+    }
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      error = "cannot write " + path + " (disk full?)";
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    error = "cannot write " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::string CSupportLog::Printable(std::string_view bytes) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else if (u < 0x20 || u >= 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace cv
