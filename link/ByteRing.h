@@ -3,27 +3,45 @@
 // single consumer (the UI thread), no lock. One slot always stays free, so it holds 1023 bytes.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace cv {
 
 class CByteRing {
  public:
   static constexpr std::int32_t kSize = 1024;
+  // Indexes wrap with a mask: a division per byte is measurable on the transfer's receive path.
+  static_assert((kSize & (kSize - 1)) == 0, "kSize must be a power of two");
+  static constexpr std::int32_t kMask = kSize - 1;
 
   // Count of queued bytes, 0..1023.
   std::int32_t Count() const {
     return (m_nQueueHead.load(std::memory_order_acquire) -
-            m_nQueueTail.load(std::memory_order_acquire) + kSize) % kSize;
+            m_nQueueTail.load(std::memory_order_acquire)) & kMask;
   }
   std::int32_t FreeSpace() const { return kSize - 1 - Count(); }
 
   // Producer side. Returns false (byte dropped) when the ring is full.
   bool Push(std::uint8_t byte) {
     const std::int32_t head = m_nQueueHead.load(std::memory_order_relaxed);
-    const std::int32_t next = (head + 1) % kSize;
+    const std::int32_t next = (head + 1) & kMask;
     if (next == m_nQueueTail.load(std::memory_order_acquire)) return false;
     m_QueueRead[head] = byte;
     m_nQueueHead.store(next, std::memory_order_release);
+    return true;
+  }
+
+  // Producer side: appends all n bytes, or none when they do not fit. The consumer sees them
+  // all at once (one release of the head), as if pushed one by one.
+  bool PushAll(const std::uint8_t* data, std::int32_t n) {
+    if (n <= 0) return n == 0;
+    const std::int32_t head = m_nQueueHead.load(std::memory_order_relaxed);
+    const std::int32_t tail = m_nQueueTail.load(std::memory_order_acquire);
+    if (n > kSize - 1 - ((head - tail) & kMask)) return false;
+    const std::int32_t first = n < kSize - head ? n : kSize - head;
+    std::memcpy(m_QueueRead + head, data, static_cast<std::size_t>(first));
+    std::memcpy(m_QueueRead, data + first, static_cast<std::size_t>(n - first));
+    m_nQueueHead.store((head + n) & kMask, std::memory_order_release);
     return true;
   }
 
@@ -35,7 +53,7 @@ class CByteRing {
     std::int32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
     for (std::int32_t i = 0; i < count; ++i) {
       const std::uint8_t byte = m_QueueRead[tail];
-      tail = (tail + 1) % kSize;
+      tail = (tail + 1) & kMask;
       m_nQueueTail.store(tail, std::memory_order_release);
       fn(byte);
     }

@@ -15,11 +15,10 @@ inline constexpr const char* kQueueFullText = "m_QueueRead FULL!";
 // dropped whole and reported, so the owner never sees a reply with a hole cut into it.
 // Returns false when the chunk was dropped.
 inline bool QueueChunk(CByteRing& ring, const std::uint8_t* data, std::uint32_t n) {
-  if (n > static_cast<std::uint32_t>(ring.FreeSpace())) {
+  if (n > static_cast<std::uint32_t>(ring.FreeSpace()) || !ring.PushAll(data, static_cast<std::int32_t>(n))) {
     ShowMessageBox(kQueueFullText);
     return false;
   }
-  for (std::uint32_t i = 0; i < n; ++i) ring.Push(data[i]);
   return true;
 }
 
