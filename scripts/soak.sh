@@ -97,7 +97,7 @@ for cycle in $(seq "$cycles"); do
     case $step in
       info) args=(info) ;;
       flash) args=(flash "$work/fw$which.znf") ;;
-      ir) args=(set ir 3 "$((cycle % 9 + 3)).5") ;;
+      ir) args=(set ir 3 "$((cycle % 7 + 5)).5") ;;
       name) args=(set unit-name "SOAK$cycle") ;;
     esac
     status=$(cvctl_step "${args[@]}")
@@ -119,7 +119,7 @@ for cycle in $(seq "$cycles"); do
   key="${fault:-no fault}:${outcome:- every step done}"
   [ "$ok" = 1 ] || key="FAILED $key"
   tally[$key]=$((${tally[$key]:-0} + 1))
-  printf '\rcycle %d of %d' "$cycle" "$cycles" >&2
+  printf '\rcycle %d of %d (%d s)' "$cycle" "$cycles" "$SECONDS" >&2
 done
 printf '\n' >&2
 
