@@ -102,9 +102,17 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
     RunStatus(cl, err, text);
   };
   if (auto hook = RunTraceHook(cl, err)) engine.SetTraceHook(std::move(hook));
+  int loggedPercent = -1;
   const auto handler = [&](const Message& msg) {
     Take(state, msg);
-    if (CSupportLog* log = RunLog(); log && msg.id == UM_LOG_LINE) log->Status(ReplyText(msg.wParam));
+    CSupportLog* log = RunLog();
+    if (!log) return;
+    if (msg.id == UM_LOG_LINE) log->Status(ReplyText(msg.wParam));
+    // The transfer's bytes are not traced; its progress, as the page shows it, is.
+    if (msg.id == UM_TRANSFER_PROGRESS) {
+      const std::string line = ProgressLine(state.blocksDone, state.totalBlocks, state.bytesSent, loggedPercent);
+      if (!line.empty()) log->Status(line);
+    }
   };
   CHeadlessPage page1(waiter, handler), page2(waiter, handler), page3(waiter, handler);
   std::unique_ptr<CTcpConnectDialog> dialog;
