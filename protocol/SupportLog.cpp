@@ -41,7 +41,35 @@ void CSupportLog::Status(std::string_view text) {
 }
 
 void CSupportLog::Traffic(TraceDirection direction, std::string_view bytes) {
+  NoteIdentity(direction, bytes);
   Add(direction == TraceDirection::kSent ? '>' : '<', Printable(bytes));
+}
+
+void CSupportLog::NoteIdentity(TraceDirection direction, std::string_view bytes) {
+  static constexpr std::string_view kReads[5] = {"(ReadDN)", "(ReadUN)", "(ReadBV)", "(ReadAV)", "(ReadRD)"};
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (direction == TraceDirection::kSent) {
+    m_lastCommand.assign(bytes);
+    return;
+  }
+  for (int i = 0; i < 5; ++i) {
+    if (m_lastCommand == kReads[i]) {
+      std::string value(bytes);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      m_identity[i] = Printable(value);
+    }
+  }
+  m_lastCommand.clear();
+}
+
+std::string CSupportLog::IdentityFromTraffic() const {
+  if (m_identity[0].empty()) return {};
+  std::string id = m_identity[0];
+  if (!m_identity[1].empty()) id += " '" + m_identity[1] + "'";
+  if (!m_identity[2].empty()) id += ", boot loader " + m_identity[2];
+  if (!m_identity[3].empty()) id += ", firmware " + m_identity[3];
+  if (!m_identity[4].empty()) id += " of " + m_identity[4];
+  return id;
 }
 
 EngineTraceHook CSupportLog::Hook() {
@@ -76,7 +104,8 @@ bool CSupportLog::Empty() const {
 std::string CSupportLog::Text() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   std::string text = "Program: " + m_program + "\n";
-  text += "Unit: " + (m_unit.empty() ? std::string("(not identified)") : m_unit) + "\n";
+  std::string unit = m_unit.empty() ? IdentityFromTraffic() : m_unit;
+  text += "Unit: " + (unit.empty() ? std::string("(not identified)") : unit) + "\n";
   text += "Saved: " + Stamp() + "\n";
   text += "Lines: > sent to the unit, < received from the unit, * status\n";
   if (m_dropped > 0) text += "(" + std::to_string(m_dropped) + " earlier lines were not kept)\n";

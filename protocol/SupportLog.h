@@ -18,6 +18,7 @@ class CSupportLog {
   explicit CSupportLog(std::string program, std::size_t maxLines = 20000);
 
   // The unit the run talks to, as far as it is known ("ZN-CV3200 'Lobby', boot loader 1.02 ...").
+  // Without it the header shows what the unit's identity replies in the traffic said.
   void SetUnit(std::string identity);
   // A status line of the front end ("Connected", a progress page line ...).
   void Status(std::string_view text);
@@ -41,10 +42,16 @@ class CSupportLog {
 
  private:
   void Add(char kind, std::string_view text);
+  void NoteIdentity(TraceDirection direction, std::string_view bytes);
+  std::string IdentityFromTraffic() const;
 
   mutable std::mutex m_mutex;  // engines may trace from their link's thread
   std::string m_program;
   std::string m_unit;
+  // The last command sent, and the replies of the identity reads: device name, unit name,
+  // boot loader and firmware versions, release date.
+  std::string m_lastCommand;
+  std::string m_identity[5];
   std::size_t m_maxLines;
   std::size_t m_dropped = 0;
   std::deque<std::string> m_lines;

@@ -46,6 +46,23 @@ TEST(SupportLog, HeaderNamesProgramAndUnitAndLinesKeepTheirOrder) {
   EXPECT_LT(sent, received);
 }
 
+TEST(SupportLog, TheUnitIsNamedFromItsIdentityReplies) {
+  CSupportLog log("p");
+  auto hook = log.Hook();
+  const std::vector<std::pair<std::string, std::string>> talk = {
+      {"(ReadDN)", "ZN-CV3100"}, {"(ReadUN)", "STAGE LEFT      "}, {"(ReadBV)", "1.02"},
+      {"(ReadAV)", "2.10"},      {"(ReadFP)", "1.05"},             {"(ReadRD)", "2021-04-30"}};
+  for (const auto& [command, reply] : talk) {
+    hook(TraceDirection::kSent, command);
+    hook(TraceDirection::kReceived, reply);
+  }
+  EXPECT_NE(log.Text().find("Unit: ZN-CV3100 'STAGE LEFT', boot loader 1.02, firmware 2.10 of 2021-04-30\n"),
+            std::string::npos) << log.Text();
+  // What the front end knows itself comes first.
+  log.SetUnit("given");
+  EXPECT_NE(log.Text().find("Unit: given\n"), std::string::npos);
+}
+
 TEST(SupportLog, KeepsOnlyTheNewestLinesAndSaysSo) {
   CSupportLog log("p", 3);
   for (int i = 0; i < 5; ++i) log.Status("line " + std::to_string(i));
