@@ -60,6 +60,19 @@ class CByteRing {
     return count;
   }
 
+  // Consumer side: copies every queued byte to out (room for kSize - 1) and frees their space
+  // with one release of the tail before the caller looks at them, so that a drain nested in the
+  // caller's handling never sees them again. Returns the number taken.
+  std::int32_t TakeAll(std::uint8_t* out) {
+    const std::int32_t count = Count();
+    const std::int32_t tail = m_nQueueTail.load(std::memory_order_relaxed);
+    const std::int32_t first = count < kSize - tail ? count : kSize - tail;
+    std::memcpy(out, m_QueueRead + tail, static_cast<std::size_t>(first));
+    std::memcpy(out + first, m_QueueRead, static_cast<std::size_t>(count - first));
+    m_nQueueTail.store((tail + count) & kMask, std::memory_order_release);
+    return count;
+  }
+
   // Bytes and both indexes to 0. Only while no watcher runs.
   void Clear() {
     for (auto& b : m_QueueRead) b = 0;

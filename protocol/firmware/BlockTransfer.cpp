@@ -1,5 +1,8 @@
 #include "protocol/firmware/BlockTransfer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace cv {
 namespace {
 
@@ -143,6 +146,26 @@ void CBlockTransfer::OnByte(std::uint8_t c) {
     default:
       return;
   }
+}
+
+std::size_t CBlockTransfer::OnBytes(const std::uint8_t* data, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    if (m_state == kEchoChunk && m_echoGood) {
+      // All but the chunk's last character only move the echo position when they match; the
+      // last one goes through OnByte, which sends what follows.
+      const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(kChunkHex - m_hexPos - 1), length - i);
+      if (run > 0 && std::memcmp(data + i, m_hexText + m_hexPos, run) == 0) {
+        m_hexPos += static_cast<int>(run);
+        i += run;
+        continue;
+      }
+    }
+    const bool lastAnswer = m_state == kWaitLastBlock;
+    OnByte(data[i++]);
+    if (lastAnswer && m_state == kWaitStart) break;  // finished
+  }
+  return i;
 }
 
 }  // namespace cv

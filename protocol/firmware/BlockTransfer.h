@@ -51,6 +51,11 @@ class CBlockTransfer {
   // every further byte is ignored until the next Start.
   void OnByte(std::uint8_t c);
 
+  // The same as OnByte for each byte in turn, but stops right after the byte that finishes the
+  // transfer (the engine then reads replies again). Returns the bytes taken. A correct echo is
+  // compared a run at a time rather than byte by byte.
+  std::size_t OnBytes(const std::uint8_t* data, std::size_t length);
+
   int BlockState() const { return m_state; }
   bool EchoGood() const { return m_echoGood; }
   int BlockCounter() const { return m_blockCounter; }

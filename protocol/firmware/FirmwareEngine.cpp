@@ -237,14 +237,24 @@ void CFirmwareEngine::OnReconnectTick() {
 
 void CFirmwareEngine::OnSerialReceived() {
   m_watchdog = kWatchdogReload;
-  m_serial.Queue().Drain([this](std::uint8_t byte) { RouteByte(byte); });
+  std::uint8_t bytes[CByteRing::kSize];
+  RouteBytes(bytes, static_cast<std::size_t>(m_serial.Queue().TakeAll(bytes)));
 }
 
 void CFirmwareEngine::OnTcpReceived() {
   m_watchdog = kWatchdogReload;
   std::uint8_t chunk[256];
   const std::size_t length = m_tcp.TakeChunk(chunk);
-  for (std::size_t i = 0; i < length; ++i) RouteByte(chunk[i]);
+  RouteBytes(chunk, length);
+}
+
+void CFirmwareEngine::RouteBytes(const std::uint8_t* data, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length) {
+    // The transfer takes runs of bytes; whatever follows its end is a reply again.
+    if (m_receiveMode == 2) i += m_transfer.OnBytes(data + i, length - i);
+    else RouteByte(data[i++]);
+  }
 }
 
 void CFirmwareEngine::RouteByte(std::uint8_t byte) {

@@ -130,6 +130,7 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   void OnSerialReceived();
   void OnTcpReceived();
   void RouteByte(std::uint8_t byte);
+  void RouteBytes(const std::uint8_t* data, std::size_t length);
   void OnReply(std::string_view content);
   void ForwardText(std::string_view content, unsigned messageId,
                    std::initializer_list<Page> pages);
