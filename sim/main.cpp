@@ -187,6 +187,19 @@ int main(int argc, char** argv) {
     if (modelGiven) unit.SetModel(model);
     if (modeGiven) unit.SetMode(mode);
   }
+  // The fault file's faults are armed before the unit is plugged in, so none of its first
+  // commands escapes them.
+  if (!faultFile.empty()) {
+    std::ifstream in(faultFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    const auto phaseFaults = cv::ParsePhaseFaults(text, &why);
+    if (!phaseFaults) {
+      std::fprintf(stderr, "cvsim: %s: %s\n", faultFile.c_str(), why.c_str());
+      return 2;
+    }
+    faults.phaseFaults = *phaseFaults;
+  }
   unit.SetFaults(faults);
 
   FILE* trace = nullptr;
@@ -259,8 +272,6 @@ int main(int argc, char** argv) {
       u.SetFaults(std::move(armed));
     });
   };
-  armFaultFile();
-
   int received = 0;
   for (;;) {
     sigwait(&signals, &received);
