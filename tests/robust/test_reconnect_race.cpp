@@ -23,8 +23,10 @@ namespace {
 // order the race gives.
 class CRacingTcpLink final : public ITcpLink, public CWindow {
  public:
-  ~CRacingTcpLink() override {
+  // Leaves the loop; before the loop goes.
+  void Detach() {
     if (m_loop && m_self) m_loop->RemoveWindow(m_self);
+    m_self = 0;
   }
 
   void SetOwner(IMessageLoop& loop, WindowId owner) override {
@@ -109,6 +111,7 @@ TEST(ReconnectRace, TheUpdateCompletesWhenAStaleConnectResultComesFirst) {
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the wizard never finished; last status: " << run.Frame().Status();
     step.stop();
     run.Stop();
+    link.Detach();
 
     EXPECT_TRUE(link.staleDelivered) << "the race did not happen";
     EXPECT_TRUE(run.GoalReached());
