@@ -5,6 +5,10 @@
 #include "protocol/StatusTexts.h"
 #include "ui/download/AskBox.h"
 
+#ifndef CV_VERSION
+#define CV_VERSION "0"
+#endif
+
 namespace cv::gui {
 namespace {
 
@@ -25,7 +29,10 @@ constexpr DialogTemplate kTemplate{CDownloadMain::kTemplateId, CDownloadMain::kC
 CDownloadMain::CDownloadMain(CGuiContext& context, QWidget* parent)
     : CNewWizDialog(kTemplate, kStatusId, parent),
       m_context(context),
-      m_engine(context.loop, *this, m_serial, m_tcp, context.ports) {}
+      m_supportLog(std::string("cvmanager ") + CV_VERSION),
+      m_engine(context.loop, *this, m_serial, m_tcp, context.ports) {
+  m_engine.SetTraceHook(m_supportLog.Hook());
+}
 
 CDownloadMain::~CDownloadMain() {
   DestroyPages();
@@ -80,6 +87,7 @@ void CDownloadMain::EndTransfer() {
 
 void CDownloadMain::SetStatusText(const std::string& text) {
   CNewWizDialog::SetStatusText(text);
+  m_supportLog.Status(text);
   // The watchdog and a lost link both end a run with this text.
   if (m_transferRunning && text == kStatusDisconnected) EndTransfer();
 }

@@ -15,6 +15,7 @@
 #include "link/SerialLink.h"
 #include "link/TcpLink.h"
 #include "power/SleepInhibitor.h"
+#include "protocol/SupportLog.h"
 #include "protocol/firmware/FirmwareEngine.h"
 
 namespace cv::gui {
@@ -35,6 +36,8 @@ class CDownloadMain : public CNewWizDialog {
 
   CFirmwareEngine& Engine() { return m_engine; }
   CGuiContext& Context() { return m_context; }
+  // This run's conversation, status lines and progress, kept in memory for "Save support log...".
+  CSupportLog& SupportLog() { return m_supportLog; }
 
   // Cancel ends the wizard at once with result 0, unless a transfer is running: then the user
   // is asked first, and the run goes on unless they choose to stop it.
@@ -67,6 +70,7 @@ class CDownloadMain : public CNewWizDialog {
   CGuiContext& m_context;
   CSerialLink m_serial;
   CTcpLink m_tcp;
+  CSupportLog m_supportLog;  // before the engine, whose trace feeds it
   CFirmwareEngine m_engine;
   std::unique_ptr<CSleepInhibitor> m_sleepLock;
   QPointer<QMessageBox> m_stopQuestion;

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "msg/Messages.h"
+#include "ui/SupportLogMenu.h"
 #include "ui/download/DownloadMain.h"
 
 namespace cv::gui {
@@ -43,6 +44,10 @@ void CDownloadSub3::OnInitDialog() {
   }
   if (auto* rate = Ctl<QLabel>(kRateId)) rate->setAccessibleName(QStringLiteral("Bytes sent"));
   if (auto* log = Ctl<QPlainTextEdit>(kLogId)) log->setAccessibleName(QStringLiteral("Firmware Download Status"));
+  AddSupportLogMenu(this, [this]() -> CSupportLog* {
+    auto* frame = dynamic_cast<CDownloadMain*>(Frame());
+    return frame ? &frame->SupportLog() : nullptr;
+  }, Ctl<QPlainTextEdit>(kLogId));
   m_lines.Start(0);
   m_log.clear();
   AppendLog(kStartLine);
@@ -87,6 +92,8 @@ void CDownloadSub3::OnEngineMessage(const Message& msg) {
 
 void CDownloadSub3::AppendLog(const std::string& text) {
   m_log += text;
+  // The support log keeps the page's lines among the conversation they came from.
+  if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->SupportLog().Status(text);
   auto* log = Ctl<QPlainTextEdit>(kLogId);
   if (!log) return;
   QTextCursor cursor = log->textCursor();

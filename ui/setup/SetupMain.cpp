@@ -1,5 +1,9 @@
 #include "ui/setup/SetupMain.h"
 
+#ifndef CV_VERSION
+#define CV_VERSION "0"
+#endif
+
 namespace cv::gui {
 namespace {
 
@@ -19,8 +23,15 @@ constexpr DialogTemplate kTemplate{CSetupMain::kTemplateId, "Device Setup", 320,
 CSetupMain::CSetupMain(CGuiContext& context, QWidget* parent)
     : CNewWizDialog(kTemplate, kStatusId, parent),
       m_context(context),
+      m_supportLog(std::string("cvmanager ") + CV_VERSION),
       m_engine(context.loop, *this, m_serial, m_tcp, context.ports) {
   Button(kFinishId)->hide();
+  m_engine.SetTraceHook(m_supportLog.Hook());
+}
+
+void CSetupMain::SetStatusText(const std::string& text) {
+  CNewWizDialog::SetStatusText(text);
+  m_supportLog.Status(text);
 }
 
 CSetupMain::~CSetupMain() {

@@ -5,6 +5,7 @@
 #include "app/NewWizDialog.h"
 #include "link/SerialLink.h"
 #include "link/TcpLink.h"
+#include "protocol/SupportLog.h"
 #include "protocol/setup/SetupEngine.h"
 
 namespace cv::gui {
@@ -19,6 +20,10 @@ class CSetupMain : public CNewWizDialog {
 
   CSetupEngine& Engine() { return m_engine; }
   CGuiContext& Context() { return m_context; }
+  // This run's conversation and status lines, kept in memory for "Save support log...".
+  CSupportLog& SupportLog() { return m_supportLog; }
+
+  void SetStatusText(const std::string& text) override;
 
  protected:
   void OnInitFrame() override;
@@ -28,6 +33,7 @@ class CSetupMain : public CNewWizDialog {
   CGuiContext& m_context;
   CSerialLink m_serial;
   CTcpLink m_tcp;
+  CSupportLog m_supportLog;  // before the engine, whose trace feeds it
   CSetupEngine m_engine;
 };
 

@@ -10,7 +10,9 @@
 #include "link/dialog/TcpIpConnectionDlg.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
+#include "ui/SupportLogMenu.h"
 #include "ui/setup/ClockText.h"
+#include "ui/setup/SetupMain.h"
 #include "ui/setup/UnitNameText.h"
 
 namespace cv::gui {
@@ -59,6 +61,10 @@ CSetupSub1::CSetupSub1(CGuiContext& context)
     : CNewWizPage(kTemplate), m_context(context), m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void CSetupSub1::OnInitDialog() {
+  AddSupportLogMenu(this, [this]() -> CSupportLog* {
+    auto* frame = dynamic_cast<CSetupMain*>(Frame());
+    return frame ? &frame->SupportLog() : nullptr;
+  });
   // A title is read from its top: the group box below starts where a centred title would be.
   if (auto* title = Ctl<QLabel>(kTitleId)) title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* port = Ctl<QComboBox>(kPortId);
