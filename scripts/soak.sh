@@ -11,7 +11,8 @@
 # or threads grew.
 #
 # CV_BUILD_DIR names the build folder (default build/soak); CV_SOAK_SEED makes the faults
-# repeatable.
+# repeatable; CV_SOAK_FAULT=KIND@TRIGGER puts that one fault into every faulted cycle. What the
+# failed cycles went through is kept in $CV_BUILD_DIR/soak-failures.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,8 @@ if ! cmake --build "$build" -j "$(nproc)" --target cvctl cvsim >"$build/soak-bui
 fi
 cvctl="$build/cli/cvctl"
 cvsim="$build/sim/cvsim"
+failures_log="$build/soak-failures.log"
+: >"$failures_log"
 
 work=$(mktemp -d /tmp/cv-soak-XXXXXX)
 sim_pid=""
@@ -41,7 +44,7 @@ trap cleanup EXIT
 
 : >"$work/faults"
 "$cvsim" --pty --link "$work/unit" --mode app --restart-delay 300 --unplug 300 \
-  --fault-file "$work/faults" >"$work/cvsim.out" 2>"$work/cvsim.err" &
+  --fault-file "$work/faults" --trace "$work/trace" >"$work/cvsim.out" 2>"$work/cvsim.err" &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$work/unit" ] && break; sleep 0.05; done
 [ -e "$work/unit" ] || { echo "soak: cvsim did not start" >&2; cat "$work/cvsim.err" >&2; exit 1; }
@@ -61,9 +64,12 @@ figures() {
   echo "$fds $threads $rss"
 }
 
-cvctl_step() {  # prints the exit status of one cvctl run
+cvctl_step() {  # prints the exit status of one cvctl run; its output is kept for the cycle
   local status=0
-  "$cvctl" --port "$work/unit" --timeout 20 "$@" >"$work/out" 2>>"$work/cvctl.log" || status=$?
+  echo "\$ cvctl $*" >>"$work/cycle.log"
+  "$cvctl" --port "$work/unit" --timeout 20 "$@" >"$work/out" 2>"$work/err" || status=$?
+  cat "$work/out" "$work/err" >>"$work/cycle.log"
+  echo "exit $status" >>"$work/cycle.log"
   echo "$status"
 }
 
@@ -86,10 +92,13 @@ for cycle in $(seq "$cycles"); do
   fault=""
   if [ $((RANDOM % 3)) -eq 0 ]; then
     fault="${kinds[RANDOM % ${#kinds[@]}]}@${phases[RANDOM % ${#phases[@]}]}"
+    fault=${CV_SOAK_FAULT:-$fault}
   fi
   echo "$fault" >"$work/faults"
   kill -HUP "$sim_pid"
   sleep 0.1
+  echo "cycle $cycle, fault: ${fault:-none}" >"$work/cycle.log"
+  trace_from=$(($(wc -l <"$work/trace") + 1))
 
   outcome=""
   ok=1
@@ -115,7 +124,12 @@ for cycle in $(seq "$cycles"); do
     ok=0
   fi
 
-  if [ "$ok" = 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  if [ "$ok" = 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    { cat "$work/cycle.log"; echo "the unit's side:"; tail -n "+$trace_from" "$work/trace"; echo; } >>"$failures_log"
+  fi
   key="${fault:-no fault}:${outcome:- every step done}"
   [ "$ok" = 1 ] || key="FAILED $key"
   tally[$key]=$((${tally[$key]:-0} + 1))
