@@ -44,7 +44,9 @@ constexpr ControlSpec kControls[] = {
 };
 constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
 
-QString FromUnit(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUnit(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 template <std::size_t N>
 void CopyText(char (&field)[N], std::string_view text) {
@@ -109,7 +111,9 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
       if (auto* edit = Ctl<QLineEdit>(kUnitDeviceId)) edit->setText(FromUnit(m_deviceName + ":" + m_unitName));
       break;
     case UM_FIRMWARE_VERSION:
-      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) edit->setText(QStringLiteral("Ver") + FromUnit(ReplyText(msg.wParam)));
+      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) {
+        edit->setText(QStringLiteral("Ver") + FromUnit(ReplyText(msg.wParam)));
+      }
       break;
     case UM_RELEASE_DATE:
       if (auto* edit = Ctl<QLineEdit>(kUnitDateId)) edit->setText(FromUnit(ReplyText(msg.wParam)));

@@ -36,7 +36,11 @@ inline bool ConnectOverTcpIp(const CWizardDriver& w) {
   QTest::keyClick(port, Qt::Key_Down);
   EXPECT_EQ(port->currentText(), "TCP/IP");
   gui::CTcpIpConnectionDlg* dialog = nullptr;
-  if (!WaitFor([&] { return (dialog = w.Page1()->ConnectionDialog()) != nullptr && dialog->isVisible(); })) return false;
+  const bool shown = WaitFor([&] {
+    dialog = w.Page1()->ConnectionDialog();
+    return dialog != nullptr && dialog->isVisible();
+  });
+  if (!shown) return false;
   auto* connect = qobject_cast<QPushButton*>(dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kConnectId));
   if (!WaitFor([&] { return connect->isEnabled(); })) return false;
   QTest::mouseClick(connect, Qt::LeftButton);

@@ -114,7 +114,8 @@ TEST(DownloadWizardEndToEnd, UpdatesAUnitOnAPseudoTerminalHoldingTheSleepLockMea
   EXPECT_EQ(logind.Taken(), 1) << "one lock for the one transfer";
   EXPECT_EQ(logind.LastWhat(), "sleep:idle");
   EXPECT_FALSE(logind.AnyHeld()) << "released at completion";
-  EXPECT_EQ(DescriptorsOn(unit->SlavePath()), simulatorsOwn) << "the port is closed once the unit runs its new firmware";
+  EXPECT_EQ(DescriptorsOn(unit->SlavePath()), simulatorsOwn)
+      << "the port is closed once the unit runs its new firmware";
 
   w.Press(CNewWizDialog::kFinishId);
   EXPECT_TRUE(WaitFor([&] { return w.frame.isNull(); }));

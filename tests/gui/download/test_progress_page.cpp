@@ -88,7 +88,9 @@ TEST_P(ProgressLog, WritesALineEachTimeTheWholePercentageChanges) {
   EXPECT_EQ(bench.Bar()->accessibleName(), "Firmware Download Progress");
 
   bench.Post(UM_TRANSFER_START, static_cast<WParam>(c.total));
-  for (int block = 1; block < c.total; ++block) bench.Post(UM_TRANSFER_PROGRESS, static_cast<WParam>(block), block * 256);
+  for (int block = 1; block < c.total; ++block) {
+    bench.Post(UM_TRANSFER_PROGRESS, static_cast<WParam>(block), block * 256);
+  }
   bench.Post(UM_TRANSFER_PROGRESS, static_cast<WParam>(c.total), 0);
   ASSERT_TRUE(WaitFor([&] { return bench.Written().find("Block END") != std::string::npos; })) << bench.Written();
 
@@ -133,7 +135,8 @@ TEST(ProgressPage, TheByteLineTellsWhatHasGoneOfTheImage) {
   ASSERT_TRUE(WaitFor([&] { return bench.BytesLine() == "0 of 2038 bytes sent"; })) << Std(bench.BytesLine());
   EXPECT_EQ(bench.Bar()->value(), 0);
   bench.Post(UM_TRANSFER_PROGRESS, 1, 256);
-  ASSERT_TRUE(WaitFor([&] { return bench.BytesLine().startsWith("256 of 2038 bytes sent"); })) << Std(bench.BytesLine());
+  ASSERT_TRUE(WaitFor([&] { return bench.BytesLine().startsWith("256 of 2038 bytes sent"); }))
+      << Std(bench.BytesLine());
   EXPECT_EQ(bench.Bar()->value(), 1);
   // The engine's own lines are appended word for word.
   bench.Post(UM_LOG_LINE, PassReplyText(CFirmwareEngine::kWatchdogLine.data()));

@@ -35,7 +35,8 @@ const Register kTcpIpDialog("tcpip-connection", [](test::CGuiHarness& h) -> QWid
   auto* connect = dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kConnectId);
   test::WaitFor([&] { return connect->isEnabled(); });
   QMetaObject::invokeMethod(connect, "click");
-  test::WaitFor([&] { return test::TextOf(dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kStatusId)) == "Connected"; });
+  const QWidget* status = dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kStatusId);
+  test::WaitFor([&] { return test::TextOf(status) == "Connected"; });
   // The frame (whose engine owns the link the dialog used) and the unit go with the shot.
   QObject::connect(dialog, &QObject::destroyed, frame, &QObject::deleteLater);
   KeepUntilGone(dialog, unit);
@@ -59,7 +60,8 @@ const Register kTcpIpConnecting("tcpip-connecting", [](test::CGuiHarness& h) -> 
   auto* connect = dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kConnectId);
   test::WaitFor([&] { return connect->isEnabled(); });
   QMetaObject::invokeMethod(connect, "click");
-  test::WaitFor([&] { return test::TextOf(dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kStatusId)) == "Connecting....."; });
+  const QWidget* status = dialog->Controls().Widget(gui::CTcpIpConnectionDlg::kStatusId);
+  test::WaitFor([&] { return test::TextOf(status) == "Connecting....."; });
   QObject::connect(dialog, &QObject::destroyed, frame, &QObject::deleteLater);
   QObject::connect(dialog, &QObject::destroyed, [stalled] { delete stalled; });
   return dialog;
