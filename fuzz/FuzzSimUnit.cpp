@@ -1,14 +1,16 @@
 // The simulated unit's command parser fed any bytes from the tool, in either firmware and with
 // its faults, through restarts, new connections and power cycles; and its state file reader.
 //
-// Input: a set-up byte (bit 0 boot loader, bit 1 CV3100, bit 2 noise, bit 3 late status, bit 7
-// read the rest as a state file instead), then events: a length byte and that many bytes from
-// the tool (length 0xFE: a new connection, 0xFF: a power cycle).
+// Input: a set-up byte (bit 0 boot loader, bit 1 CV3100, bit 2 noise, bit 3 late status, bit 4
+// one phase fault described by the next two bytes, bit 7 read the rest as a state file
+// instead), then events: a length byte and that many bytes from the tool (length 0xFE: a new
+// connection, 0xFF: a power cycle).
 //
 // Checked: every answer outside a transfer is whole frames "(...)" with nothing nested, the
 // clock's 28 bytes, or noise without parentheses; an answer is never more than a bounded amount
 // per byte received; a pending restart completes; a state file that reads writes back the same
 // text.
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SimFaults faults;
   faults.noise = (setup & 4) != 0;
   faults.lateStatusAfterWrite = (setup & 8) != 0;
+  if (setup & 0x10) {
+    static constexpr const char* kTriggers[] = {"OpenUB", "ReadDN", "ReadSSS", "GETRTC", "SETTIME",
+                                                "DownFW", "SaveAV", "JumpAP", "AppNET", "SaveIRO"};
+    const std::uint8_t what = in.Byte();
+    const std::uint8_t when = in.Byte();
+    SimPhaseFault fault;
+    fault.kind = static_cast<SimFaultKind>(what & 3);
+    if (what & 4) {
+      fault.transferAnswer = when;  // 0: the first "A", else an echo
+    } else {
+      fault.mnemonic = kTriggers[(what >> 3) % std::size(kTriggers)];
+      fault.occurrence = 1 + when % 4;
+    }
+    faults.phaseFaults.push_back(fault);
+  }
   unit.SetFaults(faults);
   unit.SetTimeSource([] { return std::int64_t{0}; });
 
@@ -88,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool inTransfer = unit.TransferActive();
     const std::string answer = unit.Feed({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     if (!inTransfer && !unit.TransferActive()) CheckAnswer(answer, bytes.size());
+    // A torn link stops the unit until its transport has reset the link.
+    if (unit.TearRequested()) {
+      CV_FUZZ_CHECK(unit.Feed("(OpenUB)").empty());
+      unit.ResetLink();
+      CV_FUZZ_CHECK(!unit.TearRequested());
+    }
     if (unit.PendingRestart() != SimRestart::kNone) {
       unit.CompleteRestart();
       CV_FUZZ_CHECK(unit.PendingRestart() == SimRestart::kNone);
