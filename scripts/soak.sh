@@ -116,12 +116,19 @@ for cycle in $(seq "$cycles"); do
       [ "$again" = 0 ] || ok=0
     fi
   done
-  # The unit runs the file's version and keeps the name last written.
-  status=$(cvctl_step --json info)
-  if [ "$status" != 0 ] || ! grep -q "\"firmwareVersion\": \"3.0$which\"" "$work/out" ||
-     ! grep -q "\"unitName\": \"SOAK$cycle\"" "$work/out"; then
-    outcome+=" the unit does not show the update and the name;"
-    ok=0
+  # The unit runs the file's version and keeps the name last written (asked once more when the
+  # asking itself fails, like every step).
+  shows_update() {
+    [ "$(cvctl_step --json info)" = 0 ] && grep -q "\"firmwareVersion\": \"3.0$which\"" "$work/out" &&
+      grep -q "\"unitName\": \"SOAK$cycle\"" "$work/out"
+  }
+  if ! shows_update; then
+    if shows_update; then
+      outcome+=" check failed, again done;"
+    else
+      outcome+=" the unit does not show the update and the name;"
+      ok=0
+    fi
   fi
 
   if [ "$ok" = 1 ]; then
