@@ -170,8 +170,13 @@ void CSimServer::Impl::TearLink() {
     CloseFd(connFd);
     return;
   }
-  // Unplugged: the tool's end of the pseudo-terminal hangs up. The link, if any, is left
-  // pointing at the dead slave until the new one replaces it.
+  // Unplugged: the tool's end of the pseudo-terminal hangs up, and the link goes with it, as a
+  // device's by-id link does. Left in place it would name a terminal number that the next
+  // pseudo-terminal of any program may get.
+  if (!opt.linkPath.empty()) {
+    struct stat st{};
+    if (::lstat(opt.linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(opt.linkPath.c_str());
+  }
   CloseFd(masterFd);
   CloseFd(slaveFd);
 }

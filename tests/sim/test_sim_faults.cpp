@@ -199,7 +199,7 @@ TEST(SimServerTear, TcpResetsTheConnectionAndTakesTheNextOne) {
 }
 
 TEST(SimServerTear, APseudoTerminalIsUnpluggedAndComesBackAtItsLink) {
-  const std::string link = ::testing::TempDir() + "cvsim_tear_tty";
+  const std::string link = ::testing::TempDir() + "cvsim_tear_tty." + std::to_string(::getpid());
   SimServerOptions options;
   options.linkPath = link;
   options.unplugMs = 100;
@@ -239,7 +239,7 @@ TEST(SimServerTear, APseudoTerminalIsUnpluggedAndComesBackAtItsLink) {
 #ifdef CVSIM_PATH
 // cvsim's fault file: armed at start, armed afresh on SIGHUP.
 TEST(CvsimFaultFile, ArmsItsFaultsAtStartAndAgainOnHangUp) {
-  const std::string faults = ::testing::TempDir() + "cvsim_faults.txt";
+  const std::string faults = ::testing::TempDir() + "cvsim_faults.txt." + std::to_string(::getpid());
   std::ofstream(faults) << "# first\nsilence@ReadUN\n";
   int out[2];
   ASSERT_EQ(::pipe(out), 0);

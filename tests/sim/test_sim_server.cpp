@@ -107,7 +107,7 @@ std::string HexChunk(int seed) {
 }
 
 TEST(SimServerPty, AnswersRestartsIntoTheBootLoaderAndComesBackAtTheSamePath) {
-  const std::string link = ::testing::TempDir() + "cvsim_test_tty";
+  const std::string link = ::testing::TempDir() + "cvsim_test_tty." + std::to_string(::getpid());
   SimServerOptions options;
   options.linkPath = link;
   options.restartDelayMs = 100;
@@ -161,7 +161,7 @@ TEST(SimServerPty, AnswersRestartsIntoTheBootLoaderAndComesBackAtTheSamePath) {
 }
 
 TEST(SimServerPty, NeverReplacesAFileThatIsNotALink) {
-  const std::string path = ::testing::TempDir() + "cvsim_not_a_link";
+  const std::string path = ::testing::TempDir() + "cvsim_not_a_link." + std::to_string(::getpid());
   { std::ofstream(path) << "keep me"; }
   SimServerOptions options;
   options.linkPath = path;
@@ -240,7 +240,7 @@ TEST(SimServerTcp, BadInputDoesNotStopTheUnit) {
 
 #ifdef CVSIM_PATH
 TEST(CvsimProgram, ServesTcpSavesItsStateAndEndsCleanlyOnSigterm) {
-  const std::string state = ::testing::TempDir() + "cvsim_program_state.txt";
+  const std::string state = ::testing::TempDir() + "cvsim_program_state.txt." + std::to_string(::getpid());
   std::remove(state.c_str());
   int out[2];
   ASSERT_EQ(::pipe(out), 0);

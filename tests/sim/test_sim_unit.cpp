@@ -1,6 +1,8 @@
 // The simulated unit as a pure state machine: what it answers, what it stores, what it ignores.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -306,7 +308,7 @@ TEST(SimUnitState, TextAndFileRoundTripAndRejectMalformedInput) {
   EXPECT_EQ(copy.StoredVersion(), "3.00");
   EXPECT_EQ(copy.Feed("(OpenUB)"), "(TOLBARUK)");
 
-  const std::string path = ::testing::TempDir() + "sim_state_roundtrip.txt";
+  const std::string path = ::testing::TempDir() + "sim_state_roundtrip.txt." + std::to_string(::getpid());
   ASSERT_TRUE(unit.Save(path, &error)) << error;
   CSimUnit loaded;
   ASSERT_TRUE(loaded.Load(path, &error)) << error;
