@@ -14,8 +14,8 @@ constexpr std::pair<std::string_view, SimFaultKind> kKinds[] = {
     {"noise", SimFaultKind::kNoise},
 };
 
-std::optional<SimPhaseFault> Bad(std::string* error, std::string_view spec, const char* why) {
-  if (error) *error = "bad fault '" + std::string(spec) + "': " + why;
+std::optional<SimPhaseFault> Bad(std::string* error, std::string_view written, const char* why) {
+  if (error) *error = "bad fault '" + std::string(written) + "': " + why;
   return std::nullopt;
 }
 
@@ -28,37 +28,37 @@ bool Positive(std::string_view text, long& value) {
 
 }  // namespace
 
-std::optional<SimPhaseFault> ParsePhaseFault(std::string_view spec, std::string* error) {
-  const std::size_t at = spec.find('@');
-  if (at == std::string_view::npos) return Bad(error, spec, "KIND@TRIGGER expected");
+std::optional<SimPhaseFault> ParsePhaseFault(std::string_view written, std::string* error) {
+  const std::size_t at = written.find('@');
+  if (at == std::string_view::npos) return Bad(error, written, "KIND@TRIGGER expected");
   SimPhaseFault fault;
   bool known = false;
   for (const auto& [name, kind] : kKinds) {
-    if (spec.substr(0, at) == name) {
+    if (written.substr(0, at) == name) {
       fault.kind = kind;
       known = true;
     }
   }
-  if (!known) return Bad(error, spec, "the kind is silence, wrong, tear or noise");
-  const std::string_view trigger = spec.substr(at + 1);
+  if (!known) return Bad(error, written, "the kind is silence, wrong, tear or noise");
+  const std::string_view trigger = written.substr(at + 1);
   if (trigger == "start") {
     fault.transferAnswer = 0;
     return fault;
   }
   if (trigger.starts_with("echo:")) {
-    if (!Positive(trigger.substr(5), fault.transferAnswer)) return Bad(error, spec, "echo:K needs K >= 1");
+    if (!Positive(trigger.substr(5), fault.transferAnswer)) return Bad(error, written, "echo:K needs K >= 1");
     return fault;
   }
   const std::size_t hash = trigger.find('#');
   const std::string_view mnemonic = trigger.substr(0, hash);
-  if (mnemonic.empty()) return Bad(error, spec, "no mnemonic");
+  if (mnemonic.empty()) return Bad(error, written, "no mnemonic");
   for (const char c : mnemonic) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return Bad(error, spec, "a mnemonic is letters and digits");
+    if (!std::isalnum(static_cast<unsigned char>(c))) return Bad(error, written, "a mnemonic is letters and digits");
   }
   fault.mnemonic = std::string(mnemonic);
   if (hash != std::string_view::npos) {
     long n = 0;
-    if (!Positive(trigger.substr(hash + 1), n)) return Bad(error, spec, "#N needs N >= 1");
+    if (!Positive(trigger.substr(hash + 1), n)) return Bad(error, written, "#N needs N >= 1");
     fault.occurrence = static_cast<int>(n);
   }
   return fault;

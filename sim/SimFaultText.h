@@ -14,7 +14,7 @@
 
 namespace cv {
 
-std::optional<SimPhaseFault> ParsePhaseFault(std::string_view spec, std::string* error = nullptr);
+std::optional<SimPhaseFault> ParsePhaseFault(std::string_view written, std::string* error = nullptr);
 // One fault a line; blank lines and lines starting with '#' are skipped. Empty with *error on the
 // first line that does not read.
 std::optional<std::vector<SimPhaseFault>> ParsePhaseFaults(std::string_view text,

@@ -148,12 +148,12 @@ std::vector<MatrixRow> MatrixRows(Conversation conversation, Transport transport
       if (phase.trigger == "GETRTC") row.boundTicks = 43;
       std::string trigger = phase.trigger;
       if (trigger.starts_with("probe")) trigger = probe + trigger.substr(5);
-      std::string spec = std::string(kind == K::kSilence      ? "silence"
+      std::string written = std::string(kind == K::kSilence      ? "silence"
                                      : kind == K::kWrongReply ? "wrong"
                                      : kind == K::kTear       ? "tear"
                                                               : "noise") +
                          "@" + trigger;
-      row.fault = *ParsePhaseFault(spec);
+      row.fault = *ParsePhaseFault(written);
       rows.push_back(std::move(row));
     }
   }

@@ -40,15 +40,15 @@ CSimUnit UnitWith(SimPhaseFault fault, SimMode mode = SimMode::kApplication) {
   return unit;
 }
 
-SimPhaseFault Fault(const char* spec) {
+SimPhaseFault Fault(const char* written) {
   std::string error;
-  const auto fault = ParsePhaseFault(spec, &error);
+  const auto fault = ParsePhaseFault(written, &error);
   EXPECT_TRUE(fault) << error;
   return fault.value_or(SimPhaseFault{});
 }
 
 struct CommandCase {
-  const char* spec;
+  const char* written;
   const char* second;  // the answer to the second "(SaveUN<...>)", the faulted one
   bool obeyed;         // whether the second name was stored
 };
@@ -60,8 +60,8 @@ TEST(SimPhaseFaults, ACommandFaultFiresOnceAtItsOccurrence) {
       {"noise@SaveUN#2", "\r\n#~!\n.x\r(DONE)", true},
   };
   for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.spec);
-    CSimUnit unit = UnitWith(Fault(c.spec));
+    SCOPED_TRACE(c.written);
+    CSimUnit unit = UnitWith(Fault(c.written));
     EXPECT_EQ(unit.Feed("(SaveUN<FIRST>)"), "(DONE)");
     EXPECT_EQ(unit.Feed("(SaveUN<SECOND>)"), c.second);
     EXPECT_EQ(unit.UnitName(), c.obeyed ? "SECOND          " : "FIRST           ");
@@ -90,7 +90,7 @@ TEST(SimPhaseFaults, LinesAreCommandsToo) {
 }
 
 struct TransferCase {
-  const char* spec;
+  const char* written;
   std::string answerToS;
   std::string echoes;  // the answer to "01" "00"
 };
@@ -105,8 +105,8 @@ TEST(SimPhaseFaults, TransferAnswersCanBeFaulted) {
       {"noise@echo:1", "A", "\r\n#~!\n.x\r0100"},
   };
   for (const TransferCase& c : cases) {
-    SCOPED_TRACE(c.spec);
-    CSimUnit unit = UnitWith(Fault(c.spec), SimMode::kBootLoader);
+    SCOPED_TRACE(c.written);
+    CSimUnit unit = UnitWith(Fault(c.written), SimMode::kBootLoader);
     ASSERT_EQ(unit.Feed("(DownFW)"), "(OKAY)");
     EXPECT_EQ(unit.Feed("S"), c.answerToS);
     std::string echoes;
@@ -117,10 +117,10 @@ TEST(SimPhaseFaults, TransferAnswersCanBeFaulted) {
 }
 
 TEST(SimPhaseFaults, TextFormReadsAndWritesBack) {
-  for (const char* spec : {"silence@ReadUN", "wrong@OpenUB#3", "tear@start", "noise@echo:600"}) {
-    const auto fault = ParsePhaseFault(spec);
-    ASSERT_TRUE(fault) << spec;
-    EXPECT_EQ(PhaseFaultText(*fault), spec);
+  for (const char* written : {"silence@ReadUN", "wrong@OpenUB#3", "tear@start", "noise@echo:600"}) {
+    const auto fault = ParsePhaseFault(written);
+    ASSERT_TRUE(fault) << written;
+    EXPECT_EQ(PhaseFaultText(*fault), written);
   }
   for (const char* bad : {"silence", "loud@ReadUN", "wrong@", "tear@echo:0", "noise@Read UN", "wrong@OpenUB#x"}) {
     std::string error;
