@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "app/SmallDialogs.h"
 #include "msg/Messages.h"
@@ -359,7 +361,9 @@ TEST_F(SensorTabTest, LeavingTheTabAbandonsTheCalibrationAndReturningReadsAgain)
 
   bench->ClearReceived();
   SelectAndRead();
-  const auto reread = bench->Received();
+  // The keep-alive probe may still go out before the tab's reads begin.
+  auto reread = bench->Received();
+  std::erase(reread, std::string("(OpenUB)"));
   ASSERT_FALSE(reread.empty());
   EXPECT_EQ(reread.front(), "(ReadASV[1])");
   // The unit knows the channel as a video sensor at the last level tried.
