@@ -19,18 +19,18 @@
 namespace cv::gui {
 namespace {
 
-QWidget* MakeLabel(QWidget& parent, const ControlSpec& spec, Qt::Alignment align) {
-  auto* label = new QLabel(QString::fromUtf8(spec.text), &parent);
+QWidget* MakeLabel(QWidget& parent, const ControlSpec& control, Qt::Alignment align) {
+  auto* label = new QLabel(QString::fromUtf8(control.text), &parent);
   label->setAlignment(align | Qt::AlignTop);
   return label;
 }
 
-QWidget* MakeControl(QWidget& parent, const ControlSpec& spec, const CDialogUnits& units) {
-  const QString text = QString::fromUtf8(spec.text ? spec.text : "");
-  switch (spec.kind) {
-    case Ctl::kLabel: return MakeLabel(parent, spec, Qt::AlignLeft);
-    case Ctl::kLabelCenter: return MakeLabel(parent, spec, Qt::AlignHCenter);
-    case Ctl::kLabelRight: return MakeLabel(parent, spec, Qt::AlignRight);
+QWidget* MakeControl(QWidget& parent, const ControlSpec& control, const CDialogUnits& units) {
+  const QString text = QString::fromUtf8(control.text ? control.text : "");
+  switch (control.kind) {
+    case Ctl::kLabel: return MakeLabel(parent, control, Qt::AlignLeft);
+    case Ctl::kLabelCenter: return MakeLabel(parent, control, Qt::AlignHCenter);
+    case Ctl::kLabelRight: return MakeLabel(parent, control, Qt::AlignRight);
     case Ctl::kTitle: {
       auto* label = new QLabel(text, &parent);
       QFont font = label->font();
@@ -43,8 +43,8 @@ QWidget* MakeControl(QWidget& parent, const ControlSpec& spec, const CDialogUnit
     case Ctl::kButton:
     case Ctl::kDefaultButton: {
       auto* button = new QPushButton(text, &parent);
-      button->setAutoDefault(spec.kind == Ctl::kDefaultButton);
-      button->setDefault(spec.kind == Ctl::kDefaultButton);
+      button->setAutoDefault(control.kind == Ctl::kDefaultButton);
+      button->setDefault(control.kind == Ctl::kDefaultButton);
       return button;
     }
     case Ctl::kCheck: return new QCheckBox(text, &parent);
@@ -70,7 +70,7 @@ QWidget* MakeControl(QWidget& parent, const ControlSpec& spec, const CDialogUnit
     case Ctl::kPicture: {
       auto* picture = new QLabel(&parent);
       picture->setAlignment(Qt::AlignCenter);
-      picture->setPixmap(ArtworkPixmap(text, units.Size(spec.w, spec.h), parent.devicePixelRatioF()));
+      picture->setPixmap(ArtworkPixmap(text, units.Size(control.w, control.h), parent.devicePixelRatioF()));
       return picture;
     }
     case Ctl::kFrame: {
@@ -121,34 +121,34 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
 
   std::vector<std::pair<const ControlSpec*, QWidget*>> made;
   QWidget* previousFocusable = nullptr;
-  for (const ControlSpec& spec : tmpl.controls) {
-    QWidget* widget = MakeControl(parent, spec, units);
+  for (const ControlSpec& control : tmpl.controls) {
+    QWidget* widget = MakeControl(parent, control, units);
     if (!widget) continue;
-    if (spec.w > 0 && spec.h > 0) {
-      widget->setGeometry(units.Rect(spec.x, spec.y, spec.w, spec.h));
+    if (control.w > 0 && control.h > 0) {
+      widget->setGeometry(units.Rect(control.x, control.y, control.w, control.h));
     } else {
       widget->adjustSize();
-      widget->move(units.X(spec.x), units.Y(spec.y));
+      widget->move(units.X(control.x), units.Y(control.y));
     }
-    if (spec.text && *spec.text && spec.kind != Ctl::kPicture) {
-      widget->setAccessibleName(AccessibleText(QString::fromUtf8(spec.text)));
+    if (control.text && *control.text && control.kind != Ctl::kPicture) {
+      widget->setAccessibleName(AccessibleText(QString::fromUtf8(control.text)));
     }
-    if (spec.id != 0) {
-      widget->setObjectName(QStringLiteral("ctl%1").arg(spec.id));
-      map.Add(spec.id, widget);
+    if (control.id != 0) {
+      widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
+      map.Add(control.id, widget);
     }
     if (widget->focusPolicy() & Qt::TabFocus) {
       if (previousFocusable) QWidget::setTabOrder(previousFocusable, widget);
       previousFocusable = widget;
     }
-    made.emplace_back(&spec, widget);
+    made.emplace_back(&control, widget);
   }
-  for (auto& [spec, widget] : made) {
-    if (IsBackdrop(spec->kind)) widget->lower();
-    if (IsLabel(spec->kind) && spec->buddy != 0) {
-      if (QWidget* buddy = map.Widget(spec->buddy)) {
+  for (auto& [control, widget] : made) {
+    if (IsBackdrop(control->kind)) widget->lower();
+    if (IsLabel(control->kind) && control->buddy != 0) {
+      if (QWidget* buddy = map.Widget(control->buddy)) {
         static_cast<QLabel*>(widget)->setBuddy(buddy);
-        buddy->setAccessibleName(AccessibleText(QString::fromUtf8(spec->text)));
+        buddy->setAccessibleName(AccessibleText(QString::fromUtf8(control->text)));
       }
     }
   }

@@ -43,12 +43,12 @@ CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
   setFont(DialogFont());
   setFixedSize(m_units.Size(253, 153));
   MakeWhite(*this);
-  for (const ButtonSpec& spec : kButtons) {
-    auto* button = new CPictureButton(QString::fromUtf8(spec.caption), QString::fromUtf8(spec.normal),
-                                      QString::fromUtf8(spec.pressed), this);
-    button->setObjectName(QStringLiteral("ctl%1").arg(spec.id));
-    button->setGeometry(m_units.Rect(spec.x, spec.y, spec.w, spec.h));
-    connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] {
+  for (const ButtonSpec& control : kButtons) {
+    auto* button = new CPictureButton(QString::fromUtf8(control.caption), QString::fromUtf8(control.normal),
+                                      QString::fromUtf8(control.pressed), this);
+    button->setObjectName(QStringLiteral("ctl%1").arg(control.id));
+    button->setGeometry(m_units.Rect(control.x, control.y, control.w, control.h));
+    connect(button, &QAbstractButton::clicked, this, [this, id = control.id] {
       if (id == kDownloadButton) OpenDownloadWizard();
       if (id == kSetupButton) OpenSetupWizard();
       if (id == kSupportButton) OpenSupport();

@@ -55,13 +55,13 @@ void CMainTabCtrl::BuildTabs(int count) {
   const std::span<const TabSpec> set =
       count == 3 ? std::span<const TabSpec>(kThreeTabs) : std::span<const TabSpec>(kSevenTabs);
   m_selecting = true;
-  for (const TabSpec& spec : set) {
-    std::unique_ptr<CSetupTab> page = MakeSetupTab(spec.templateId, m_context);
+  for (const TabSpec& entry : set) {
+    std::unique_ptr<CSetupTab> page = MakeSetupTab(entry.templateId, m_context);
     if (!page) continue;
     page->Create(*this, m_engineWindow, m_units);
-    m_numbers[static_cast<std::size_t>(m_count)] = spec.engineNumber;
+    m_numbers[static_cast<std::size_t>(m_count)] = entry.engineNumber;
     m_pages[static_cast<std::size_t>(m_count)] = page.get();
-    addTab(page.release(), QString::fromUtf8(spec.label));
+    addTab(page.release(), QString::fromUtf8(entry.label));
     ++m_count;
   }
   m_selecting = false;
