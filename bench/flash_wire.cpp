@@ -46,14 +46,35 @@ struct Options {
 struct Line {
   int baud;
   int turnaroundMs;
+  bool wholeAnswers = false;  // the unit hands each answer over at once (USB), else per character
 };
 
 struct Timing {
   bool ok = false;
   double seconds = 0;     // transfer, seen from the unit
   double cpuSeconds = 0;  // the tool's CPU time over the same span (child processes only)
+  double switches = 0;    // the tool's context switches over the same span (child processes only)
+  std::vector<cv::SimExchange> exchanges;  // every answer and the reaction to it, whole session
   std::string error;
 };
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// Median (or other percentile) of the unit's view of each exchange, in microseconds.
+double ReactionUs(const Timing& t, double p = 0.5) {
+  std::vector<double> v;
+  for (const auto& e : t.exchanges) v.push_back(static_cast<double>(e.reactionNs) / 1000);
+  return Percentile(std::move(v), p);
+}
+double LateUs(const Timing& t, double p = 0.5) {
+  std::vector<double> v;
+  for (const auto& e : t.exchanges) v.push_back(static_cast<double>(e.lateNs) / 1000);
+  return Percentile(std::move(v), p);
+}
 
 std::vector<std::uint8_t> MakeImage(int kib) {
   std::vector<std::uint8_t> v(static_cast<std::size_t>(kib) * 1024);
@@ -98,6 +119,26 @@ double ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Voluntary and forced context switches of every thread of pid so far: each is a wake-up the
+// tool paid for, a count that a busy machine changes little.
+double ProcessSwitches(pid_t pid) {
+  double total = 0;
+  const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = ::opendir(taskDir.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(taskDir + "/" + e->d_name + "/status");
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+          total += std::stod(line.substr(line.find(':') + 1));
+      }
+    }
+    ::closedir(dir);
+  }
+  return total;
+}
+
 // Watches the unit until a transfer has begun and ended (or done() says the client gave up).
 // Polls every 100 us: well under a character time, and the unit's lock is held only for a look.
 template <class Done>
@@ -107,14 +148,21 @@ Timing Watch(cv::CSimServer& server, pid_t tool, Done&& done) {
   const auto limit = Clock::now() + std::chrono::minutes(10);
   std::optional<Clock::time_point> began;
   double cpuAtStart = 0;
+  double switchesAtStart = 0;
   while (Clock::now() < limit) {
     const bool now = active();
     if (!began && now) {
       began = Clock::now();
-      if (tool > 0) cpuAtStart = ProcessCpuSeconds(tool);
+      if (tool > 0) {
+        cpuAtStart = ProcessCpuSeconds(tool);
+        switchesAtStart = ProcessSwitches(tool);
+      }
     } else if (began && !now) {
       t.seconds = std::chrono::duration<double>(Clock::now() - *began).count();
-      if (tool > 0) t.cpuSeconds = ProcessCpuSeconds(tool) - cpuAtStart;
+      if (tool > 0) {
+        t.cpuSeconds = ProcessCpuSeconds(tool) - cpuAtStart;
+        t.switches = ProcessSwitches(tool) - switchesAtStart;
+      }
       t.ok = true;
       return t;
     }
@@ -130,6 +178,8 @@ std::unique_ptr<cv::CSimServer> StartUnit(bool tcp, const Line& line, std::strin
   o.transport = tcp ? cv::SimServerOptions::Transport::kTcp : cv::SimServerOptions::Transport::kPty;
   o.baud = line.baud;
   o.turnaroundMs = line.turnaroundMs;
+  o.wholeAnswers = line.wholeAnswers;
+  o.recordExchanges = true;
   o.restartDelayMs = 100;
   auto server = std::make_unique<cv::CSimServer>(o, cv::CSimUnit(cv::SimModel::kCV3200, cv::SimMode::kBootLoader));
   if (!server->Start(error)) return nullptr;
@@ -150,6 +200,7 @@ Timing RunReference(bool tcp, const Line& line, const std::vector<std::uint8_t>&
   // The reference ends only after the unit's last "A", after which the watch has seen the end.
   t = Watch(*server, 0, [&] { return finished.load(); });
   client.join();
+  t.exchanges = server->TakeExchanges();
   if (!passed) {
     t.ok = false;
     t.error = error;
@@ -198,6 +249,7 @@ Timing RunTool(const Options& opt, bool tcp, const Line& line, const std::string
     return exited;
   });
   const int code = exited ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128) : WaitExit(pid);
+  t.exchanges = server->TakeExchanges();
   if (code != 0) {
     t.ok = false;
     t.error = "cvctl flash ended with status " + std::to_string(code) + " (see " + log + ")";
@@ -245,6 +297,9 @@ double WireModel(const Line& line, std::size_t imageBytes) {
   return (6 * c + T) + (2 * c + T) + 2 * (3 * c + T) + (2 * c + T) + blocks * 16 * (33 * c + T) +
          (blocks - 1) * (2 * c + T) + c;
 }
+
+// One chunk's exchange on the wire: 32 characters out, the last one's echo back, the turnaround.
+double ChunkModel(const Line& line) { return 33 * 10.0 / line.baud + line.turnaroundMs / 1000.0; }
 
 // Instructions per KiB of image: two image sizes, so that start-up and the steps around the
 // transfer cancel out.
@@ -321,40 +376,56 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const Line lines[] = {{115200, 1}, {57600, 1}};
-  std::printf("Paced transfer of a %d KiB image over a pseudo-terminal (seconds from \"(DownFW)\" to the last \"X\")\n",
-              opt.pacedKib);
-  std::printf("%-34s %18s %18s\n", "", "115200 baud, 1 ms", "57600 baud, 1 ms");
-  Timing ref[2], tool[2];
-  double model[2];
-  for (int i = 0; i < 2; ++i) {
-    std::fprintf(stderr, "flash_wire: %d baud: reference...\n", lines[i].baud);
-    ref[i] = RunReference(false, lines[i], paced);
-    Require(ref[i], "reference");
-    std::fprintf(stderr, "flash_wire: %d baud: cvctl flash...\n", lines[i].baud);
-    tool[i] = RunTool(opt, false, lines[i], pacedFile, work);
-    Require(tool[i], "cvctl flash");
-    model[i] = WireModel(lines[i], paced.size());
-  }
   auto row = [](const char* name, double a, double b, const char* format) {
-    std::printf("%-34s ", name);
+    std::printf("%-44s ", name);
     std::printf(format, a);
     std::printf(" ");
     std::printf(format, b);
     std::printf("\n");
   };
-  row("wire model (s)", model[0], model[1], "%18.3f");
-  row("reference (s)", ref[0].seconds, ref[1].seconds, "%18.3f");
-  row("cvctl flash (s)", tool[0].seconds, tool[1].seconds, "%18.3f");
-  row("model / reference (goal >= 0.97)", model[0] / ref[0].seconds, model[1] / ref[1].seconds, "%18.3f");
-  row("efficiency ref / tool (>= 0.98)", ref[0].seconds / tool[0].seconds, ref[1].seconds / tool[1].seconds,
-      "%18.3f");
-  row("tool CPU / wall, % (goal <= 2)", 100 * tool[0].cpuSeconds / tool[0].seconds,
-      100 * tool[1].cpuSeconds / tool[1].seconds, "%18.2f");
+  for (const bool whole : {false, true}) {
+    const Line lines[] = {{115200, 1, whole}, {57600, 1, whole}};
+    std::printf("%sPaced transfer of a %d KiB image over a pseudo-terminal, %s\n", whole ? "\n" : "", opt.pacedKib,
+                whole ? "each answer handed over whole at its last character's time (a USB virtual port)"
+                      : "one character at a time (a UART without a receive FIFO)");
+    std::printf("%-44s %18s %18s\n", "(seconds from \"(DownFW)\" to the last \"X\")", "115200 baud, 1 ms",
+                "57600 baud, 1 ms");
+    Timing ref[2], tool[2];
+    double model[2], exchange[2];
+    for (int i = 0; i < 2; ++i) {
+      std::fprintf(stderr, "flash_wire: %d baud%s: reference...\n", lines[i].baud, whole ? ", whole answers" : "");
+      ref[i] = RunReference(false, lines[i], paced);
+      Require(ref[i], "reference");
+      std::fprintf(stderr, "flash_wire: %d baud%s: cvctl flash...\n", lines[i].baud, whole ? ", whole answers" : "");
+      tool[i] = RunTool(opt, false, lines[i], pacedFile, work);
+      Require(tool[i], "cvctl flash");
+      model[i] = WireModel(lines[i], paced.size());
+      exchange[i] = 1e6 * ChunkModel(lines[i]);
+    }
+    row("wire model (s)", model[0], model[1], "%18.3f");
+    row("reference (s)", ref[0].seconds, ref[1].seconds, "%18.3f");
+    row("cvctl flash (s)", tool[0].seconds, tool[1].seconds, "%18.3f");
+    row("model / reference (goal >= 0.97)", model[0] / ref[0].seconds, model[1] / ref[1].seconds, "%18.3f");
+    row("efficiency ref / tool (goal >= 0.98)", ref[0].seconds / tool[0].seconds, ref[1].seconds / tool[1].seconds,
+        "%18.3f");
+    row("tool CPU / wall, % (goal <= 2)", 100 * tool[0].cpuSeconds / tool[0].seconds,
+        100 * tool[1].cpuSeconds / tool[1].seconds, "%18.2f");
+    row("tool context switches per chunk", tool[0].switches / (paced.size() / 16.0),
+        tool[1].switches / (paced.size() / 16.0), "%18.1f");
+    // The same ratios from medians per exchange, which the rare stall of a shared machine (a
+    // descheduled virtual processor costs milliseconds) does not move.
+    row("unit's last byte late, median (us)", LateUs(ref[0]), LateUs(ref[1]), "%18.1f");
+    row("reaction to an answer, median (us): ref", ReactionUs(ref[0]), ReactionUs(ref[1]), "%18.1f");
+    row("reaction to an answer, median (us): cvctl", ReactionUs(tool[0]), ReactionUs(tool[1]), "%18.1f");
+    row("model / reference per chunk, medians", exchange[0] / (exchange[0] + LateUs(ref[0]) + ReactionUs(ref[0])),
+        exchange[1] / (exchange[1] + LateUs(ref[1]) + ReactionUs(ref[1])), "%18.3f");
+    row("efficiency per chunk, medians", (exchange[0] + ReactionUs(ref[0])) / (exchange[0] + ReactionUs(tool[0])),
+        (exchange[1] + ReactionUs(ref[1])) / (exchange[1] + ReactionUs(tool[1])), "%18.3f");
+  }
 
   std::printf("\nUnpaced transfer of a %d KiB image: image bytes per second / 5760 (115200 baud's image rate)\n",
               opt.unpacedKib);
-  std::printf("%-34s %18s %18s\n", "", "pseudo-terminal", "loopback TCP");
+  std::printf("%-44s %18s %18s\n", "", "pseudo-terminal", "loopback TCP");
   Timing uref[2], utool[2];
   for (int i = 0; i < 2; ++i) {
     const bool tcp = i == 1;
@@ -366,6 +437,8 @@ int main(int argc, char** argv) {
     Require(utool[i], "unpaced cvctl flash");
   }
   const double bytes = static_cast<double>(unpaced.size());
+  row("reference us per chunk round trip", 1e6 * uref[0].seconds / (bytes / 16), 1e6 * uref[1].seconds / (bytes / 16),
+      "%18.1f");
   row("reference (x wire)", bytes / uref[0].seconds / 5760, bytes / uref[1].seconds / 5760, "%18.1f");
   row("cvctl flash (x wire, goal >= 100)", bytes / utool[0].seconds / 5760, bytes / utool[1].seconds / 5760,
       "%18.1f");
@@ -373,6 +446,12 @@ int main(int argc, char** argv) {
       "%18.1f");
   row("cvctl CPU / wall, %", 100 * utool[0].cpuSeconds / utool[0].seconds,
       100 * utool[1].cpuSeconds / utool[1].seconds, "%18.1f");
+  row("cvctl rate / reference rate", uref[0].seconds / utool[0].seconds, uref[1].seconds / utool[1].seconds,
+      "%18.3f");
+  row("reaction to an answer, median (us): ref", ReactionUs(uref[0]), ReactionUs(uref[1]), "%18.1f");
+  row("reaction to an answer, median (us): cvctl", ReactionUs(utool[0]), ReactionUs(utool[1]), "%18.1f");
+  row("cvctl context switches per chunk", utool[0].switches / (bytes / 16), utool[1].switches / (bytes / 16),
+      "%18.1f");
 
   if (!opt.valgrind.empty()) ReportInstructions(opt, work);
   std::string cleanup = "rm -rf '" + work + "'";

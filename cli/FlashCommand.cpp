@@ -177,11 +177,13 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   const long totalBytes = file.image.Size();
   const int lostBefore = state.linkLost;
   for (;;) {
-    // Wake for each progress message; the watchdog bounds any silence to about 3 s.
+    // Wake for each progress message; the watchdog bounds any silence to about 3 s. Every
+    // block reports, so the condition is asked seldom otherwise: during a transfer each wake-up
+    // is paid beside the unit's.
     const bool moved = waiter.Until([&] {
       return state.blocksDone != shownBlocks || state.completed || state.watchdog ||
              state.linkLost != lostBefore || frame.FinishEnabled();
-    }, 60000);
+    }, 60000, 100);
     if (!moved) {
       if (errIsTerminal) err << "\n";
       return Fail(err, kExitLinkLost, "the transfer made no progress for a minute");

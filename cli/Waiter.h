@@ -10,8 +10,9 @@ namespace cv::cli {
 
 class CWaiter {
  public:
-  // True when done() held before timeoutMs passed.
-  bool Until(const std::function<bool()>& done, int timeoutMs) {
+  // True when done() held before timeoutMs passed. pollMs: how often done() is asked besides
+  // at each report; a wait that every report moves can ask seldom and spare the wake-ups.
+  bool Until(const std::function<bool()>& done, int timeoutMs, int pollMs = 10) {
     if (done()) return true;
     QEventLoop loop;
     QTimer deadline;
@@ -22,7 +23,7 @@ class CWaiter {
     m_loop = &loop;
     m_done = done;
     deadline.start(timeoutMs);
-    poll.start(10);
+    poll.start(pollMs);
     loop.exec();
     m_loop = nullptr;
     m_done = nullptr;

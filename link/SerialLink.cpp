@@ -147,10 +147,17 @@ void CSerialLink::ThreadWatchComm() {
 
     const short events = fds[0].revents;
     if (events & POLLIN) {
+      // A read that did not fill the buffer took everything the driver held: asking once more
+      // would only return nothing, a system call per event. Whatever arrives meanwhile wakes
+      // the next wait at once.
+      bool drained = false;
       ReceiveEvent(
           m_QueueRead,
-          [this](std::uint8_t* buffer, std::uint32_t capacity) {
-            return ReadAvailable(buffer, capacity);
+          [this, &drained](std::uint8_t* buffer, std::uint32_t capacity) -> std::uint32_t {
+            if (drained) return 0;
+            const std::uint32_t n = ReadAvailable(buffer, capacity);
+            drained = n < capacity;
+            return n;
           },
           [this] {
             if (m_loop != nullptr) m_loop->Post(m_owner, UM_SERIAL_RX, m_wPortId, 0);

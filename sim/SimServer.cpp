@@ -21,12 +21,16 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace cv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kTearGrace = std::chrono::milliseconds(100);
+// Bounds of the early wake-up before a byte the tool waits on (see CWakeMargin).
+constexpr long long kMinMarginNs = 10'000;
+constexpr long long kMaxMarginNs = 1'000'000;
 
 struct TimedByte {
   Clock::time_point due;
@@ -40,6 +44,20 @@ void CloseFd(int& fd) {
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// How early to wake before a byte the tool is waiting on. A timed wait ends late by anything
+// from microseconds on bare metal to hundreds of them in a virtual machine, more than a
+// character time at 115200 baud; the stretch after the early wake-up is polled without
+// sleeping, so that the byte goes out when it is due. The margin follows twice the recent mean
+// lateness of timed waits.
+class CWakeMargin {
+ public:
+  long long Ns() const { return std::clamp(2 * m_meanLateNs + kMinMarginNs, kMinMarginNs, kMaxMarginNs); }
+  void Observe(long long lateNs) { m_meanLateNs += (std::clamp<long long>(lateNs, 0, kMaxMarginNs) - m_meanLateNs) / 8; }
+
+ private:
+  long long m_meanLateNs = 100'000;
+};
+
 }  // namespace
 
 struct CSimServer::Impl {
@@ -52,8 +70,9 @@ struct CSimServer::Impl {
   std::atomic<bool> stopRequested{false};
   bool running = false;  // touched only by the thread calling Start and Stop
 
-  mutable std::mutex infoMutex;  // guards slavePath
+  mutable std::mutex infoMutex;  // guards slavePath and exchanges
   std::string slavePath;
+  std::vector<SimExchange> exchanges;
   std::atomic<std::uint16_t> port{0};
   std::atomic<bool> restarting{false};
   std::atomic<int> restarts{0};
@@ -199,6 +218,10 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
   Clock::time_point lastIn{};
   Clock::time_point lastOut{};
   bool writeBlocked = false;
+  // The last answer's end, while the tool has not sent anything since (recordExchanges).
+  bool answered = false;
+  Clock::time_point answerEnd{};
+  std::int64_t answerLateNs = 0;
   // In nanoseconds: whole microseconds would run 115200 baud about 1 % fast.
   const auto charTime = opt.baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / opt.baud)
                                      : std::chrono::nanoseconds(0);
@@ -216,6 +239,7 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
     in.clear();
     out.clear();
     writeBlocked = false;
+    answered = false;
     std::lock_guard<std::mutex> lock(unitMutex);
     unit.ResetLink();
   };
@@ -226,25 +250,37 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
     }
   };
 
+  CWakeMargin margin;
   while (!stopRequested.load()) {
     Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> deadline;
-    auto consider = [&deadline](Clock::time_point t) {
-      if (!deadline || t < *deadline) deadline = t;
+    // The last byte of either queue ends a run the tool is waiting on (the unit's answer is
+    // computed when its last input byte is taken): its time is kept exactly.
+    bool exact = false;
+    auto consider = [&deadline, &exact](Clock::time_point t, bool last) {
+      if (!deadline || t < *deadline) {
+        deadline = t;
+        exact = last;
+      }
     };
-    if (!in.empty() && phase == Phase::kServing) consider(in.front().due);
-    if (!out.empty() && !writeBlocked) consider(out.front().due);
-    if (phase == Phase::kAway || phase == Phase::kUnplugged) consider(backAt);
-    if (holding) consider(holdSince + slowAccept);
-    if (phase == Phase::kTearing) consider(tearAt);
+    if (!in.empty() && phase == Phase::kServing) consider(in.front().due, in.size() == 1);
+    if (!out.empty() && !writeBlocked) {
+      if (opt.wholeAnswers) consider(out.back().due, true);
+      else consider(out.front().due, out.size() == 1);
+    }
+    if (phase == Phase::kAway || phase == Phase::kUnplugged) consider(backAt, false);
+    if (holding) consider(holdSince + slowAccept, false);
+    if (phase == Phase::kTearing) consider(tearAt, false);
     // The wait ends at the next byte's due time to the nanosecond the kernel allows: rounding
     // up to whole milliseconds would add up to one to every exchange, and the scheduler, not the
     // unit's line rate and turnaround, would set the pace.
     timespec timeout{};
     timespec* timeoutArg = nullptr;
+    long long waitNs = -1;
     if (deadline) {
-      const long long waitNs = std::clamp<long long>(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count(), 0, 1'000'000'000LL);
+      long long untilNs = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
+      if (exact && charTime.count() > 0) untilNs -= margin.Ns();
+      waitNs = std::clamp<long long>(untilNs, 0, 1'000'000'000LL);
       timeout.tv_sec = static_cast<time_t>(waitNs / 1'000'000'000LL);
       timeout.tv_nsec = static_cast<long>(waitNs % 1'000'000'000LL);
       timeoutArg = &timeout;
@@ -265,13 +301,16 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       listenIndex = static_cast<int>(count);
       fds[count++] = {listenFd, POLLIN, 0};
     }
-    if (::ppoll(fds, count, timeoutArg, nullptr) < 0 && errno != EINTR) break;
+    const int ready = ::ppoll(fds, count, timeoutArg, nullptr);
+    if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       std::uint64_t value;
       [[maybe_unused]] ssize_t n = ::read(wakeFd, &value, sizeof value);
     }
     if (stopRequested.load()) break;
+    const Clock::time_point asked = now + std::chrono::nanoseconds(std::max(0LL, waitNs));
     now = Clock::now();
+    if (ready == 0 && waitNs > 0) margin.Observe(std::chrono::duration_cast<std::chrono::nanoseconds>(now - asked).count());
 
     if (listenIndex >= 0 && (fds[listenIndex].revents & POLLIN) && holdNextAccept && !holding) {
       holding = true;
@@ -301,6 +340,11 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       char buf[4096];
       ssize_t n = IsTcp() ? ::recv(dataFd, buf, sizeof buf, 0) : ::read(dataFd, buf, sizeof buf);
       if (n > 0 && phase == Phase::kServing) {
+        if (answered) {
+          std::lock_guard<std::mutex> lock(infoMutex);
+          exchanges.push_back({answerLateNs, std::chrono::duration_cast<std::chrono::nanoseconds>(now - answerEnd).count()});
+          answered = false;
+        }
         for (ssize_t i = 0; i < n; ++i) {
           lastIn = std::max(now, lastIn) + charTime;
           in.push_back({lastIn, buf[i]});
@@ -366,7 +410,7 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
 
     if (DataFd() < 0) {
       out.clear();
-    } else if (!writeBlocked && !out.empty() && out.front().due <= now) {
+    } else if (!writeBlocked && !out.empty() && (opt.wholeAnswers ? out.back() : out.front()).due <= now) {
       std::string chunk;
       for (const TimedByte& b : out) {
         if (b.due > now) break;
@@ -375,6 +419,11 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
       ssize_t n = IsTcp() ? ::send(connFd, chunk.data(), chunk.size(), MSG_NOSIGNAL)
                           : ::write(masterFd, chunk.data(), chunk.size());
       if (n > 0) {
+        if (opt.recordExchanges && static_cast<std::size_t>(n) == out.size() && in.empty()) {
+          answered = true;
+          answerEnd = Clock::now();
+          answerLateNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - out.back().due).count();
+        }
         out.erase(out.begin(), out.begin() + n);
         if (static_cast<std::size_t>(n) < chunk.size()) writeBlocked = true;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -502,6 +551,11 @@ bool CSimServer::Restarting() const { return m_impl->restarting.load(); }
 int CSimServer::RestartCount() const { return m_impl->restarts.load(); }
 int CSimServer::ConnectionCount() const { return m_impl->connections.load(); }
 int CSimServer::TearCount() const { return m_impl->tears.load(); }
+
+std::vector<SimExchange> CSimServer::TakeExchanges() {
+  std::lock_guard<std::mutex> lock(m_impl->infoMutex);
+  return std::exchange(m_impl->exchanges, {});
+}
 
 void CSimServer::SetChangeHandler(std::function<void()> handler) {
   m_impl->changeHandler = std::move(handler);

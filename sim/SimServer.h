@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sim/SimUnit.h"
 
@@ -27,6 +28,12 @@ struct SimServerOptions {
   int baud = 0;
   // Latency before any answer, command replies and transfer echoes alike.
   int turnaroundMs = 0;
+  // Paced: hand what the unit answered over in one write when its last character is due, as a
+  // USB virtual serial port delivers packets, instead of one character at a time as a UART
+  // without a receive FIFO does. The last character's time, which the tool waits on, is the same.
+  bool wholeAnswers = false;
+  // Keep a SimExchange for every answer the tool reacted to (see TakeExchanges).
+  bool recordExchanges = false;
   // How long the unit stays away after an acknowledged restart request.
   int restartDelayMs = 1000;
   // Pseudo-terminal: how long the unit stays unplugged after a tear fault before a new
@@ -36,6 +43,12 @@ struct SimServerOptions {
   // only that one before the unit takes it, as a unit whose network is still coming up; further
   // attempts meanwhile get no answer and retry. 0: off.
   int slowFirstAcceptMs = 0;
+};
+
+// One answer of the unit and the tool's reaction to it, as the unit saw them.
+struct SimExchange {
+  std::int64_t lateNs;      // the answer's last byte left this much after its due time
+  std::int64_t reactionNs;  // from that write until the tool's next bytes were read
 };
 
 class CSimServer {
@@ -74,6 +87,9 @@ class CSimServer {
     std::lock_guard<std::mutex> lock(m_unitMutex);
     return fn(m_unit);
   }
+
+  // The exchanges recorded since the last call (recordExchanges), oldest first.
+  std::vector<SimExchange> TakeExchanges();
 
   // Called on the server thread, without the unit's lock, after the stored state changed.
   // Set before Start.

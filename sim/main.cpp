@@ -27,6 +27,8 @@ void Usage() {
                "  --reply-delay MS          latency before each command reply\n"
                "  --baud N                  pace characters at N baud in each direction\n"
                "  --turnaround MS           latency before any answer\n"
+               "  --whole-answers           paced: hand each answer over in one write when its\n"
+               "                            last character is due (as a USB virtual port)\n"
                "  --restart-delay MS        time away on a restart (default 1000)\n"
                "  --silent-after-blocks N   stop answering after N firmware blocks\n"
                "  --wrong-echo-at K         echo the K-th transfer character wrong\n"
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
       options.baud = static_cast<int>(number(1, 10000000));
     } else if (arg == "--turnaround") {
       options.turnaroundMs = static_cast<int>(number(0, 60000));
+    } else if (arg == "--whole-answers") {
+      options.wholeAnswers = true;
     } else if (arg == "--restart-delay") {
       options.restartDelayMs = static_cast<int>(number(0, 600000));
     } else if (arg == "--silent-after-blocks") {

@@ -23,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "sim/SimServer.h"
 
@@ -158,6 +160,57 @@ TEST(SimServerPty, AnswersRestartsIntoTheBootLoaderAndComesBackAtTheSamePath) {
   WriteAll(fd, "(OpenUB)");
   EXPECT_EQ(ReadUntil(fd, ")"), "(TOLBARUK)");  // still in its boot loader
   ::close(fd);
+}
+
+// A paced answer never leaves before its time: the command's characters in, then the answer's
+// out, one character time each. A UART hands it over as it goes; a USB virtual port at once,
+// when its last character is due. The unit keeps each answer and the reaction to it.
+TEST(SimServerPty, PacedAnswersComeAtTheirTimeAPieceOrWholeAndEachReactionIsKept) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole answers" : "a character at a time");
+    SimServerOptions options;
+    options.baud = 2400;  // 4.17 ms a character: what arrives early cannot hide in the noise
+    options.wholeAnswers = whole;
+    options.recordExchanges = true;
+    CSimServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    const int fd = OpenSerial(server.Path());
+    ASSERT_GE(fd, 0);
+    const auto charTime = std::chrono::microseconds(10'000'000 / options.baud);
+
+    const auto sent = Clock::now();
+    WriteAll(fd, "(OpenUB)");
+    std::vector<std::pair<Clock::duration, std::string>> reads;  // since sent, what one read gave
+    std::string got;
+    const auto end = Clock::now() + kGuard;
+    while (got.find(')') == std::string::npos && Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[64];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) continue;
+      reads.emplace_back(Clock::now() - sent, std::string(buf, static_cast<std::size_t>(n)));
+      got += reads.back().second;
+    }
+    ASSERT_EQ(got, "(MIRSADELF)");
+    // The first character back follows the command's eight and its own; the last, ten more.
+    EXPECT_GE(reads.front().first, 9 * charTime);
+    EXPECT_GE(reads.back().first, 19 * charTime);
+    if (whole) {
+      EXPECT_EQ(reads.size(), 1u);
+    }
+
+    EXPECT_TRUE(server.TakeExchanges().empty()) << "no reaction to the answer yet";
+    WriteAll(fd, "(OpenUB)");
+    EXPECT_EQ(ReadUntil(fd, ")"), "(MIRSADELF)");
+    const std::vector<SimExchange> exchanges = server.TakeExchanges();
+    ASSERT_EQ(exchanges.size(), 1u);
+    EXPECT_GE(exchanges[0].lateNs, 0);
+    EXPECT_GT(exchanges[0].reactionNs, 0);
+    EXPECT_TRUE(server.TakeExchanges().empty()) << "taken once";
+    ::close(fd);
+  }
 }
 
 TEST(SimServerPty, NeverReplacesAFileThatIsNotALink) {
