@@ -5,7 +5,13 @@
 //
 // Both transfers are timed the same way, from the unit's side: from the moment the boot loader
 // takes "(DownFW)" until it takes the last block's "X", so the tool's reaction to "(OKAY)" counts
-// against it as every other reaction does.
+// against it as every other reaction does. The paced runs are made twice: the unit handing each
+// character over when it is due (a UART without a receive FIFO: a read per character) and
+// handing each answer over whole when its last character is due (a USB virtual port).
+//
+// On a shared machine a few exchanges in a hundred stall for milliseconds (a virtual processor
+// descheduled), which moves the totals by several per cent from run to run; the medians per
+// exchange that the unit records, the context switches and the instruction count do not move.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -2,7 +2,8 @@
 # Firmware transfer speed against the wire's limit: builds cvctl and the flash_wire benchmark in
 # build/bench (RelWithDebInfo), then flashes the same image through a minimal stop-and-wait
 # client and through cvctl flash against the paced simulated unit (115200 and 57600 baud, 1 ms
-# turnaround) and unpaced (pseudo-terminal and loopback TCP), and prints the ratios side by side.
+# turnaround; answers a character at a time and whole) and unpaced (pseudo-terminal and loopback
+# TCP), and prints the ratios side by side, from totals and from medians per exchange.
 # With valgrind installed it adds cvctl's instructions per KiB of image (callgrind); --no-callgrind
 # leaves that out. Other arguments go to flash_wire (--paced-kib N, --unpaced-kib N).
 set -euo pipefail
