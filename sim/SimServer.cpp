@@ -48,7 +48,7 @@ std::string Errno(const char* what) { return std::string(what) + ": " + std::str
 // from microseconds on bare metal to hundreds of them in a virtual machine, more than a
 // character time at 115200 baud; the stretch after the early wake-up is polled without
 // sleeping, so that the byte goes out when it is due. The margin follows twice the recent mean
-// lateness of timed waits.
+// lateness of timed waits; a stall counts as a millisecond at most.
 class CWakeMargin {
  public:
   long long Ns() const { return std::clamp(2 * m_meanLateNs + kMinMarginNs, kMinMarginNs, kMaxMarginNs); }
@@ -254,8 +254,7 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
   while (!stopRequested.load()) {
     Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> deadline;
-    // The last byte of either queue ends a run the tool is waiting on (the unit's answer is
-    // computed when its last input byte is taken): its time is kept exactly.
+    // The last byte of an answer is what the tool waits on: its time is kept exactly.
     bool exact = false;
     auto consider = [&deadline, &exact](Clock::time_point t, bool last) {
       if (!deadline || t < *deadline) {
@@ -263,7 +262,10 @@ void CSimServer::Impl::Run(std::mutex& unitMutex, CSimUnit& unit) {
         exact = last;
       }
     };
-    if (!in.empty() && phase == Phase::kServing) consider(in.front().due, in.size() == 1);
+    // So is the last byte in, where the answer to it (computed when it is taken) would be due
+    // sooner than a late wake-up; a turnaround usually covers that.
+    if (!in.empty() && phase == Phase::kServing)
+      consider(in.front().due, in.size() == 1 && turnaround + charTime < std::chrono::nanoseconds(margin.Ns()));
     if (!out.empty() && !writeBlocked) {
       if (opt.wholeAnswers) consider(out.back().due, true);
       else consider(out.front().due, out.size() == 1);
