@@ -70,17 +70,14 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-// Median (or other percentile) of the unit's view of each exchange, in microseconds.
-double ReactionUs(const Timing& t, double p = 0.5) {
+// Median of one side of the unit's view of each exchange, in microseconds.
+double MedianUs(const Timing& t, std::int64_t cv::SimExchange::*field) {
   std::vector<double> v;
-  for (const auto& e : t.exchanges) v.push_back(static_cast<double>(e.reactionNs) / 1000);
-  return Percentile(std::move(v), p);
+  for (const auto& e : t.exchanges) v.push_back(static_cast<double>(e.*field) / 1000);
+  return Percentile(std::move(v), 0.5);
 }
-double LateUs(const Timing& t, double p = 0.5) {
-  std::vector<double> v;
-  for (const auto& e : t.exchanges) v.push_back(static_cast<double>(e.lateNs) / 1000);
-  return Percentile(std::move(v), p);
-}
+double ReactionUs(const Timing& t) { return MedianUs(t, &cv::SimExchange::reactionNs); }
+double LateUs(const Timing& t) { return MedianUs(t, &cv::SimExchange::lateNs); }
 
 std::vector<std::uint8_t> MakeImage(int kib) {
   std::vector<std::uint8_t> v(static_cast<std::size_t>(kib) * 1024);

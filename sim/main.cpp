@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,16 @@ bool ToInt(const char* text, long low, long high, long& value) {
 }
 
 // Control characters of the trace are shown escaped, so each entry stays on one line.
+// The phase faults a fault file names; nullopt (with the reason on stderr) when it has a bad line.
+std::optional<std::vector<cv::SimPhaseFault>> ReadFaultFile(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  auto phaseFaults = cv::ParsePhaseFaults(text, &why);
+  if (!phaseFaults) std::fprintf(stderr, "cvsim: %s: %s\n", path.c_str(), why.c_str());
+  return phaseFaults;
+}
+
 std::string Printable(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
@@ -194,14 +205,8 @@ int main(int argc, char** argv) {
   // The fault file's faults are armed before the unit is plugged in, so none of its first
   // commands escapes them.
   if (!faultFile.empty()) {
-    std::ifstream in(faultFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    const auto phaseFaults = cv::ParsePhaseFaults(text, &why);
-    if (!phaseFaults) {
-      std::fprintf(stderr, "cvsim: %s: %s\n", faultFile.c_str(), why.c_str());
-      return 2;
-    }
+    const auto phaseFaults = ReadFaultFile(faultFile);
+    if (!phaseFaults) return 2;
     faults.phaseFaults = *phaseFaults;
   }
   unit.SetFaults(faults);
@@ -262,14 +267,8 @@ int main(int argc, char** argv) {
   // The fault file's faults replace the phase faults given so far; the other faults stay.
   auto armFaultFile = [&] {
     if (faultFile.empty()) return;
-    std::ifstream in(faultFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    const auto phaseFaults = cv::ParsePhaseFaults(text, &why);
-    if (!phaseFaults) {
-      std::fprintf(stderr, "cvsim: %s: %s\n", faultFile.c_str(), why.c_str());
-      return;
-    }
+    const auto phaseFaults = ReadFaultFile(faultFile);
+    if (!phaseFaults) return;
     server.WithUnit([&](cv::CSimUnit& u) {
       cv::SimFaults armed = u.Faults();
       armed.phaseFaults = *phaseFaults;

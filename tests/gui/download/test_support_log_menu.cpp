@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -16,33 +13,6 @@
 
 namespace cv::test {
 namespace {
-
-// Right-clicks w at pos and picks the item with this text from the menu that opens, from the
-// keyboard. False when no menu opened or it had no such item.
-bool ChooseFromContextMenu(QWidget* w, QPoint pos, const QString& text) {
-  bool opened = false, chosen = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    poll.stop();
-    opened = true;
-    for (QAction* a : menu->actions()) {
-      if (a->text() == text && a->isEnabled()) {
-        menu->setActiveAction(a);
-        chosen = true;
-        QTest::keyClick(menu, Qt::Key_Return);
-        return;
-      }
-    }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  });
-  poll.start(10);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
-  QApplication::sendEvent(w, &event);
-  WaitFor([&] { return opened; }, 5000);
-  return chosen;
-}
 
 // The save dialog that opens, with a file name pasted into its name field and Save pressed.
 bool SaveAs(const std::string& path) {

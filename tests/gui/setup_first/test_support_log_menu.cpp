@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -21,32 +18,6 @@
 
 namespace cv::test {
 namespace {
-
-// Right-clicks w at pos and picks the item with this text from the menu that opens.
-bool ChooseFromContextMenu(QWidget* w, QPoint pos, const QString& text) {
-  bool opened = false, chosen = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    poll.stop();
-    opened = true;
-    for (QAction* a : menu->actions()) {
-      if (a->text() == text && a->isEnabled()) {
-        menu->setActiveAction(a);
-        chosen = true;
-        QTest::keyClick(menu, Qt::Key_Return);
-        return;
-      }
-    }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  });
-  poll.start(10);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
-  QApplication::sendEvent(w, &event);
-  WaitFor([&] { return opened; }, 5000);
-  return chosen;
-}
 
 // The wizard as the main window makes it (the run helper's own trace stays out of the way).
 TEST(UnitPageSupportLog, SavesTheConversationWithTheUnitsIdentity) {

@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/GuiMessageBox.h"
@@ -75,6 +78,31 @@ std::unique_ptr<CSimServer> CGuiHarness::StartTcpUnit(CSimUnit unit, SimServerOp
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
   if (pred()) return true;
   return QTest::qWaitFor(pred, timeoutMs);
+}
+
+bool ChooseFromContextMenu(QWidget* w, QPoint pos, const QString& text) {
+  bool opened = false, chosen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    poll.stop();
+    opened = true;
+    for (QAction* a : menu->actions()) {
+      if (a->text() == text && a->isEnabled()) {
+        menu->setActiveAction(a);
+        chosen = true;
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+      }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+  });
+  poll.start(10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+  QApplication::sendEvent(w, &event);
+  WaitFor([&] { return opened; }, 5000);
+  return chosen;
 }
 
 QString TextOf(const QWidget* widget) {

@@ -3,6 +3,7 @@
 // message loop, a program context whose settings file lives in a fresh temporary folder, the
 // core's message boxes recorded instead of shown, and waiting that keeps the event loop running.
 #include <QApplication>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -48,6 +49,10 @@ class CGuiHarness {
 // Runs the event loop until pred holds or timeoutMs passes; pred's last value. The time-out is
 // a guard against hanging only; no test depends on how fast anything is.
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 15000);
+
+// Right-clicks w at pos and picks the enabled item with this text from the context menu that
+// opens, from the keyboard. False when no menu opened or it had no such item.
+bool ChooseFromContextMenu(QWidget* w, QPoint pos, const QString& text);
 
 // The text a user sees in a label, edit, multi-line edit, combo box, check box or button.
 QString TextOf(const QWidget* widget);
