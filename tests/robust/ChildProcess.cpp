@@ -69,6 +69,8 @@ void CChildProcess::Kill9() {
   if (m_pid > 0 && !m_reaped) ::kill(m_pid, SIGKILL);
 }
 
+std::string CChildProcess::OutputSoFar() const { return Slurp(m_outPath); }
+
 ChildResult CChildProcess::Wait(int guardSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
   while (Running()) {

@@ -27,6 +27,8 @@ class CChildProcess {
   pid_t Pid() const { return m_pid; }
   // True while it runs (reaps it when it has ended).
   bool Running();
+  // What it has written to stdout so far.
+  std::string OutputSoFar() const;
   // Sends SIGKILL now.
   void Kill9();
   // Waits for the end, killing the child after guardSeconds.

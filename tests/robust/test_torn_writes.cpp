@@ -63,6 +63,12 @@ class TornWrites : public ::testing::Test {
     return true;
   }
 
+  // The file from the round before is already there, so only the writer's own word says that
+  // its first write is done and it is in its loop; a kill before that would test nothing.
+  static bool WaitUntilWriting(const CChildProcess& writer) {
+    return WaitFor([&] { return writer.OutputSoFar().find("writing") != std::string::npos; });
+  }
+
   fs::path m_dir;
   std::mt19937 m_random{20261213};
 };
@@ -86,7 +92,7 @@ TEST_F(TornWrites, TheSettingsFileIsAlwaysOneWholeRecord) {
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     CChildProcess writer(TORN_WRITER_PATH, {"settings", path.string()});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(path); }));
+    ASSERT_TRUE(WaitUntilWriting(writer));
     std::this_thread::sleep_for(std::chrono::microseconds(m_random() % 20000));
     writer.Kill9();
     EXPECT_EQ(writer.Wait().signal, SIGKILL);
@@ -110,7 +116,7 @@ TEST_F(TornWrites, AFirmwareFileIsAlwaysOneWholeFile) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     CChildProcess writer(TORN_WRITER_PATH, {"firmware", path.string()});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(path); }));
+    ASSERT_TRUE(WaitUntilWriting(writer));
     std::this_thread::sleep_for(std::chrono::microseconds(m_random() % 40000));
     writer.Kill9();
     EXPECT_EQ(writer.Wait().signal, SIGKILL);
