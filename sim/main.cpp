@@ -53,7 +53,6 @@ bool ToInt(const char* text, long low, long high, long& value) {
   return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
 }
 
-// Control characters of the trace are shown escaped, so each entry stays on one line.
 // The phase faults a fault file names; nullopt (with the reason on stderr) when it has a bad line.
 std::optional<std::vector<cv::SimPhaseFault>> ReadFaultFile(const std::string& path) {
   std::ifstream in(path);
@@ -64,6 +63,7 @@ std::optional<std::vector<cv::SimPhaseFault>> ReadFaultFile(const std::string& p
   return phaseFaults;
 }
 
+// Control characters of the trace are shown escaped, so each entry stays on one line.
 std::string Printable(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
