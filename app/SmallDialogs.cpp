@@ -1,7 +1,5 @@
 #include "app/SmallDialogs.h"
 
-#include <QPushButton>
-
 namespace cv::gui {
 namespace {
 
@@ -21,31 +19,10 @@ constexpr ControlSpec kSupportControls[] = {
 };
 constexpr DialogTemplate kSupportTemplate{171, "Support - Contact Us", 341, 255, kSupportControls};
 
-constexpr ControlSpec kQuestControls[] = {
-    {0, Ctl::kLabelCenter, "Are you sure to set default?", 7, 14, 175, 8},
-    {CQuestDlg::kOkay, Ctl::kDefaultButton, "Okay", 27, 36, 50, 14},
-    {CQuestDlg::kCancel, Ctl::kButton, "Cancel", 116, 36, 50, 14},
-};
-constexpr DialogTemplate kQuestTemplate{170, "Default Setting", 189, 57, kQuestControls};
-
 }  // namespace
-
-CTemplateDialog::CTemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
-    : QDialog(parent), m_units(DialogFont()) {
-  m_controls = BuildControls(*this, tmpl, m_units);
-  MakeWhite(*this);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  for (const int id : {1, 2}) {
-    if (auto* button = m_controls.Get<QPushButton>(id)) {
-      connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
-    }
-  }
-}
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(kAboutTemplate, parent) {}
 
 CSupportDlg::CSupportDlg(QWidget* parent) : CTemplateDialog(kSupportTemplate, parent) {}
-
-CQuestDlg::CQuestDlg(QWidget* parent) : CTemplateDialog(kQuestTemplate, parent) {}
 
 }  // namespace cv::gui

@@ -3,16 +3,13 @@
 #include <QApplication>
 #include <iostream>
 
-#include "app/Artwork.h"
-#include "app/GuiContext.h"
-#include "app/GuiMessageBox.h"
+#include "ProgramVersion.h"
 #include "app/StartupProbe.h"
 #include "app/ZNManagerDlg.h"
+#include "gui/Artwork.h"
+#include "gui/GuiContext.h"
+#include "gui/GuiMessageBox.h"
 #include "msg/qt/QtMessageLoop.h"
-
-#ifndef CV_VERSION
-#define CV_VERSION "0"
-#endif
 
 namespace cv::gui {
 
@@ -59,7 +56,7 @@ std::string AppUsageText() {
          "The settings file ZN-CVXXXX.znd is kept in the working directory.\n";
 }
 
-std::string AppVersionText() { return std::string("cvmanager ") + CV_VERSION + "\n"; }
+std::string AppVersionText() { return std::string("cvmanager ") + kProgramVersion + "\n"; }
 
 int CZNManagerApp::Run(int argc, char** argv) {
   // Options are read before the display is opened, so --help and --version work without one.

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QShortcut>
 
-#include "app/Artwork.h"
-#include "app/PictureButton.h"
+#include "gui/Artwork.h"
+#include "gui/PictureButton.h"
 #include "app/SmallDialogs.h"
 #include "ui/download/DownloadWizard.h"
 #include "ui/setup/SetupWizard.h"

@@ -5,14 +5,16 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "app/DialogTemplate.h"
-#include "app/GuiContext.h"
+#include "gui/DialogTemplate.h"
+#include "gui/GuiContext.h"
 
 namespace cv::gui {
 
 class CPictureButton;
 
 class CZNManagerDlg final : public QDialog {
+  Q_OBJECT
+
  public:
   static constexpr int kDownloadButton = 1000;
   static constexpr int kSetupButton = 1001;

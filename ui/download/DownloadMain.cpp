@@ -5,10 +5,6 @@
 #include "protocol/StatusTexts.h"
 #include "ui/download/AskBox.h"
 
-#ifndef CV_VERSION
-#define CV_VERSION "0"
-#endif
-
 namespace cv::gui {
 namespace {
 
@@ -26,29 +22,19 @@ constexpr DialogTemplate kTemplate{CDownloadMain::kTemplateId, CDownloadMain::kC
 
 }  // namespace
 
+const DialogTemplate& CDownloadMain::Template() { return kTemplate; }
+
 CDownloadMain::CDownloadMain(CGuiContext& context, QWidget* parent)
-    : CNewWizDialog(kTemplate, kStatusId, parent),
-      m_context(context),
-      m_supportLog(std::string("cvmanager ") + CV_VERSION),
-      m_engine(context.loop, *this, m_serial, m_tcp, context.ports) {
-  m_engine.SetTraceHook(m_supportLog.Hook());
-}
+    : CEngineFrame(kTemplate, kStatusId, context, parent) {}
 
 CDownloadMain::~CDownloadMain() {
   DestroyPages();
   EndTransfer();
-  m_engine.Stop();
-}
-
-void CDownloadMain::OnInitFrame() {
-  m_engine.Start();
-  SetEngine(&m_context.loop, m_engine.Window());
-  CNewWizDialog::OnInitFrame();
 }
 
 void CDownloadMain::OnFrameDestroy() {
   EndTransfer();
-  m_engine.Stop();
+  CEngineFrame::OnFrameDestroy();
 }
 
 void CDownloadMain::CancelCommand() {
@@ -61,8 +47,7 @@ void CDownloadMain::CancelCommand() {
     m_stopQuestion->activateWindow();
     return;
   }
-  m_stopQuestion = AskAsync(this, QString::fromLatin1(kCaption), QString::fromLatin1(kStopQuestion),
-                            QString::fromLatin1(kStopAnswer), QString::fromLatin1(kKeepAnswer), [this] { done(0); });
+  m_stopQuestion = AskAsync(this, tr(kCaption), tr(kStopQuestion), tr(kStopAnswer), tr(kKeepAnswer), [this] { done(0); });
 }
 
 void CDownloadMain::SetSleepLockBus(const QDBusConnection& bus) {
@@ -86,14 +71,13 @@ void CDownloadMain::EndTransfer() {
 }
 
 void CDownloadMain::SetStatusText(const std::string& text) {
-  CNewWizDialog::SetStatusText(text);
-  m_supportLog.Status(text);
+  CEngineFrame::SetStatusText(text);
   // The watchdog and a lost link both end a run with this text.
   if (m_transferRunning && text == kStatusDisconnected) EndTransfer();
 }
 
 void CDownloadMain::EnableFinish(bool enable) {
-  CNewWizDialog::EnableFinish(enable);
+  CEngineFrame::EnableFinish(enable);
   // Finish comes back only when the unit has taken the new firmware.
   if (m_transferRunning && enable) EndTransfer();
 }

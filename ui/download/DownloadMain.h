@@ -10,34 +10,29 @@
 #include <QPointer>
 #include <memory>
 
-#include "app/GuiContext.h"
-#include "app/NewWizDialog.h"
-#include "link/SerialLink.h"
-#include "link/TcpLink.h"
 #include "power/SleepInhibitor.h"
-#include "protocol/SupportLog.h"
 #include "protocol/firmware/FirmwareEngine.h"
+#include "ui/common/EngineFrame.h"
 
 namespace cv::gui {
 
-class CDownloadMain : public CNewWizDialog {
+class CDownloadMain : public CEngineFrame<CFirmwareEngine> {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 129;
   static constexpr int kStatusId = 1039;
-  static constexpr const char* kCaption = "Firmware Download Wizard";
+  static constexpr const char* kCaption = QT_TR_NOOP("Firmware Download Wizard");
   static constexpr const char* kStopQuestion =
-      "The firmware update is still running. Stop it and close the wizard?\n\n"
-      "The unit then stays in its boot loader until the update is run again.";
-  static constexpr const char* kStopAnswer = "Stop and Close";
-  static constexpr const char* kKeepAnswer = "Keep Running";
+      QT_TR_NOOP("The firmware update is still running. Stop it and close the wizard?\n\n"
+                 "The unit then stays in its boot loader until the update is run again.");
+  static constexpr const char* kStopAnswer = QT_TR_NOOP("Stop and Close");
+  static constexpr const char* kKeepAnswer = QT_TR_NOOP("Keep Running");
+
+  static const DialogTemplate& Template();
 
   explicit CDownloadMain(CGuiContext& context, QWidget* parent = nullptr);
   ~CDownloadMain() override;
-
-  CFirmwareEngine& Engine() { return m_engine; }
-  CGuiContext& Context() { return m_context; }
-  // This run's conversation, status lines and progress, kept in memory for "Save support log...".
-  CSupportLog& SupportLog() { return m_supportLog; }
 
   // Cancel ends the wizard at once with result 0, unless a transfer is running: then the user
   // is asked first, and the run goes on unless they choose to stop it.
@@ -61,17 +56,11 @@ class CDownloadMain : public CNewWizDialog {
   void EnableFinish(bool enable) override;
 
  protected:
-  void OnInitFrame() override;
   void OnFrameDestroy() override;
 
  private:
   void EndTransfer();
 
-  CGuiContext& m_context;
-  CSerialLink m_serial;
-  CTcpLink m_tcp;
-  CSupportLog m_supportLog;  // before the engine, whose trace feeds it
-  CFirmwareEngine m_engine;
   std::unique_ptr<CSleepInhibitor> m_sleepLock;
   QPointer<QMessageBox> m_stopQuestion;
   bool m_transferRequested = false;

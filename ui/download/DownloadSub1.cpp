@@ -1,12 +1,8 @@
 #include "ui/download/DownloadSub1.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "app/NewWizDialog.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "gui/NewWizDialog.h"
 #include "msg/Messages.h"
+#include "ui/common/UnitText.h"
 
 namespace cv::gui {
 namespace {
@@ -31,49 +27,32 @@ constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
 
 }  // namespace
 
+const DialogTemplate& CDownloadSub1::Template() { return kTemplate; }
+
 CDownloadSub1::CDownloadSub1(CGuiContext& context) : CNewWizPage(kTemplate), m_context(context) {}
 
 void CDownloadSub1::OnInitDialog() {
-  if (auto* port = Ctl<QComboBox>(kPortId)) {
-    port->addItems({QStringLiteral("USB"), QStringLiteral("TCP/IP")});
-    port->setCurrentIndex(kUsbItem);
-    connect(port, &QComboBox::currentIndexChanged, this, [this](int index) { OnPortChosen(index); });
-  }
-  if (auto* reconnect = Ctl<QPushButton>(kReconnectId)) {
-    connect(reconnect, &QPushButton::clicked, this, [this] { OnReconnect(); });
-  }
-  ShowComboText(Ctl<QComboBox>(kDeviceId), QStringLiteral("DEVICE NOT DETECTED"));
-  if (auto* boot = Ctl<QLineEdit>(kBootVersionId)) boot->setText(QStringLiteral("NONE"));
+  m_ui.port->addItems({tr("USB"), tr("TCP/IP")});
+  m_ui.port->setCurrentIndex(kUsbItem);
+  connect(m_ui.port, &QComboBox::currentIndexChanged, this, [this](int index) { OnPortChosen(index); });
+  connect(m_ui.reconnect, &QPushButton::clicked, this, [this] { OnReconnect(); });
+  ShowComboText(*m_ui.device, tr("DEVICE NOT DETECTED"));
+  m_ui.bootVersion->setText(tr("NONE"));
   Post(UM_REG_DOWNLOAD_PAGE1, Window());
 }
 
 void CDownloadSub1::OnPortChosen(int index) {
   if (index == kTcpIpItem) {
-    RunConnectionDialog(true);
+    m_dialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, false, true);
     return;
   }
   Post(UM_SET_LINK_TYPE, static_cast<WParam>(static_cast<LParam>(index)));
 }
 
 void CDownloadSub1::OnReconnect() {
-  const auto* port = Ctl<QComboBox>(kPortId);
-  if (port && port->currentIndex() == kTcpIpItem) RunConnectionDialog(false);
-}
-
-void CDownloadSub1::RunConnectionDialog(bool announceLinkType) {
-  // One dialog at a time; a second request while it is open only brings it forward.
-  if (m_dialog) {
-    m_dialog->raise();
-    m_dialog->activateWindow();
-    return;
+  if (m_ui.port->currentIndex() == kTcpIpItem) {
+    m_dialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, false, false);
   }
-  m_dialog = new CTcpIpConnectionDlg(m_context, Frame()->EngineWindow(), this);
-  m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-  if (announceLinkType) {
-    // The engine learns of TCP/IP when the dialog has closed, connected or not.
-    connect(m_dialog, &QDialog::finished, this, [this] { Post(UM_SET_LINK_TYPE, kTcpIpItem); });
-  }
-  m_dialog->open();
 }
 
 void CDownloadSub1::OnEngineMessage(const Message& msg) {
@@ -83,16 +62,14 @@ void CDownloadSub1::OnEngineMessage(const Message& msg) {
       break;
     case UM_UNIT_NAME:
       m_unitName = ReplyText(msg.wParam);
-      ShowComboText(Ctl<QComboBox>(kDeviceId), QString::fromStdString(m_deviceName + ":" + m_unitName));
+      ShowComboText(*m_ui.device, FromUnit(m_deviceName + ":" + m_unitName));
       break;
     case UM_BOOTLOADER_VERSION:
-      if (auto* boot = Ctl<QLineEdit>(kBootVersionId)) {
-        boot->setText(QStringLiteral("Ver") + QString::fromStdString(std::string(ReplyText(msg.wParam))));
-      }
+      m_ui.bootVersion->setText(VersionText(ReplyText(msg.wParam)));
       break;
     case UM_LINK_LOST:
-      ShowComboText(Ctl<QComboBox>(kDeviceId), QStringLiteral("DISCONNECTED"));
-      if (auto* boot = Ctl<QLineEdit>(kBootVersionId)) boot->setText(QStringLiteral("LOST"));
+      ShowComboText(*m_ui.device, tr("DISCONNECTED"));
+      m_ui.bootVersion->setText(tr("LOST"));
       break;
     default:
       break;

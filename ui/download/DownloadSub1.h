@@ -1,16 +1,20 @@
 #pragma once
 // The first page of the download wizard: how the unit is connected (USB or TCP/IP, with the
 // TCP/IP connection dialog), and which unit the engine has found.
-#include <QPointer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <string>
 
-#include "app/GuiContext.h"
-#include "app/NewWizPage.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "gui/GuiContext.h"
+#include "gui/NewWizPage.h"
+#include "ui/connection/ConnectionDialogSlot.h"
 
 namespace cv::gui {
 
 class CDownloadSub1 : public CNewWizPage {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 130;
   static constexpr int kTitleId = 1004;
@@ -22,25 +26,37 @@ class CDownloadSub1 : public CNewWizPage {
   static constexpr int kUsbItem = 0;
   static constexpr int kTcpIpItem = 1;
 
+  struct Ui {
+    QComboBox* port;
+    QPushButton* reconnect;
+    QComboBox* device;
+    QLineEdit* bootVersion;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map) {
+    return {map.Bind<QComboBox>(kPortId), map.Bind<QPushButton>(kReconnectId), map.Bind<QComboBox>(kDeviceId),
+            map.Bind<QLineEdit>(kBootVersionId)};
+  }
+
   explicit CDownloadSub1(CGuiContext& context);
 
   // The TCP/IP connection dialog while it is open.
-  CTcpIpConnectionDlg* ConnectionDialog() const { return m_dialog; }
+  CTcpIpConnectionDlg* ConnectionDialog() const { return m_dialog.Dialog(); }
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
  private:
   void OnPortChosen(int index);
   void OnReconnect();
-  // Opens the dialog over the wizard; when it has closed, the link type is announced if asked.
-  void RunConnectionDialog(bool announceLinkType);
 
   CGuiContext& m_context;
+  Ui m_ui{};
   std::string m_deviceName;
   std::string m_unitName;
-  QPointer<CTcpIpConnectionDlg> m_dialog;
+  CConnectionDialogSlot m_dialog;
 };
 
 }  // namespace cv::gui

@@ -1,16 +1,13 @@
 #include "ui/download/DownloadSub2.h"
 
-#include <QCheckBox>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QFile>
 #include <algorithm>
 #include <cstring>
 
-#include "app/NewWizDialog.h"
+#include "gui/NewWizDialog.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
+#include "ui/common/UnitText.h"
 #include "ui/download/AskBox.h"
 #include "ui/download/DownloadMain.h"
 
@@ -44,10 +41,6 @@ constexpr ControlSpec kControls[] = {
 };
 constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
 
-QString FromUnit(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 template <std::size_t N>
 void CopyText(char (&field)[N], std::string_view text) {
   std::memset(field, 0, N);
@@ -56,26 +49,34 @@ void CopyText(char (&field)[N], std::string_view text) {
 
 }  // namespace
 
+const DialogTemplate& CDownloadSub2::Template() { return kTemplate; }
+
+CDownloadSub2::Ui CDownloadSub2::Bind(const CControlMap& map) {
+  return {map.Bind<QLineEdit>(kUnitDeviceId), map.Bind<QLineEdit>(kUnitVersionId), map.Bind<QLineEdit>(kUnitDateId),
+          map.Bind<QLineEdit>(kPathId),       map.Bind<QPushButton>(kOpenId),      map.Bind<QCheckBox>(kAutoUpdateId),
+          map.Bind<QLineEdit>(kFetchStatusId), map.Bind<QLineEdit>(kFileDeviceId), map.Bind<QLineEdit>(kFileVersionId),
+          map.Bind<QLineEdit>(kFileDateId)};
+}
+
 CDownloadSub2::CDownloadSub2(CGuiContext& context) : CNewWizPage(kTemplate), m_context(context) {}
 
 CDownloadSub2::~CDownloadSub2() { m_fetch.Cancel(); }
 
 bool CDownloadSub2::Frozen() const {
-  const auto* frame = dynamic_cast<const CDownloadMain*>(Frame());
+  const auto* frame = qobject_cast<const CDownloadMain*>(Frame());
   return frame && frame->TransferRequested();
 }
 
 void CDownloadSub2::OnInitDialog() {
-  if (auto* path = Ctl<QLineEdit>(kPathId)) path->setAccessibleName(QStringLiteral("Firmware file"));
-  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setAccessibleName(QStringLiteral("Auto Update status"));
-  if (auto* open = Ctl<QPushButton>(kOpenId)) connect(open, &QPushButton::clicked, this, [this] { OnOpen(); });
-  auto* autoUpdate = Ctl<QCheckBox>(kAutoUpdateId);
-  if (autoUpdate) connect(autoUpdate, &QCheckBox::clicked, this, [this](bool on) { OnAutoUpdateClicked(on); });
+  m_ui.path->setAccessibleName(tr("Firmware file"));
+  m_ui.fetchStatus->setAccessibleName(tr("Auto Update status"));
+  connect(m_ui.open, &QPushButton::clicked, this, [this] { OnOpen(); });
+  connect(m_ui.autoUpdate, &QCheckBox::clicked, this, [this](bool on) { OnAutoUpdateClicked(on); });
   m_downloaded = false;
 
   const SettingsRecord record = m_context.settings.Read();
   m_autoUpdateOn = record.autoUpdate != 0;
-  if (autoUpdate) autoUpdate->setChecked(m_autoUpdateOn);
+  m_ui.autoUpdate->setChecked(m_autoUpdateOn);
   if (m_autoUpdateOn) {
     SetTimer(kAutoUpdateTimer, kAutoUpdateFirstMs);
   } else if (record.pathValid != 0) {
@@ -94,8 +95,8 @@ void CDownloadSub2::OnPageDestroy() {
 void CDownloadSub2::RefreshControls() {
   // Once the transfer has been asked for, the file held is the one being sent.
   const bool open = !Frozen();
-  if (auto* button = Ctl<QPushButton>(kOpenId)) button->setEnabled(open);
-  if (auto* box = Ctl<QCheckBox>(kAutoUpdateId)) box->setEnabled(open);
+  m_ui.open->setEnabled(open);
+  m_ui.autoUpdate->setEnabled(open);
 }
 
 void CDownloadSub2::OnEngineMessage(const Message& msg) {
@@ -108,22 +109,20 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
       break;
     case UM_UNIT_NAME:
       m_unitName = ReplyText(msg.wParam);
-      if (auto* edit = Ctl<QLineEdit>(kUnitDeviceId)) edit->setText(FromUnit(m_deviceName + ":" + m_unitName));
+      m_ui.unitDevice->setText(FromUnit(m_deviceName + ":" + m_unitName));
       break;
     case UM_FIRMWARE_VERSION:
-      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) {
-        edit->setText(QStringLiteral("Ver") + FromUnit(ReplyText(msg.wParam)));
-      }
+      m_ui.unitVersion->setText(VersionText(ReplyText(msg.wParam)));
       break;
     case UM_RELEASE_DATE:
-      if (auto* edit = Ctl<QLineEdit>(kUnitDateId)) edit->setText(FromUnit(ReplyText(msg.wParam)));
+      m_ui.unitDate->setText(FromUnit(ReplyText(msg.wParam)));
       m_unitRead = true;
       break;
     case UM_LINK_LOST:
       m_unitRead = false;
-      if (auto* edit = Ctl<QLineEdit>(kUnitDeviceId)) edit->setText(QStringLiteral("DISCONNECTED"));
-      if (auto* edit = Ctl<QLineEdit>(kUnitVersionId)) edit->setText(QStringLiteral("LOST"));
-      if (auto* edit = Ctl<QLineEdit>(kUnitDateId)) edit->setText(QStringLiteral("SIGNAL"));
+      m_ui.unitDevice->setText(tr("DISCONNECTED"));
+      m_ui.unitVersion->setText(tr("LOST"));
+      m_ui.unitDate->setText(tr("SIGNAL"));
       break;
     default:
       break;
@@ -151,7 +150,7 @@ bool CDownloadSub2::LoadFile(const std::string& path) {
     ShowMessageBox(path + "\n\n" + refusal);
     return false;
   }
-  TakeFirmware(file.header, std::move(file.image), QString::fromStdString(path));
+  TakeFirmware(file.header, std::move(file.image), QFile::decodeName(QByteArray::fromStdString(path)));
   return true;
 }
 
@@ -161,10 +160,10 @@ void CDownloadSub2::TakeFirmware(const FirmwareHeader& header, FirmwareImage ima
   CopyText(m_version, header.Version());
   CopyText(m_releaseDate, header.ReleaseDate());
   m_modelAgreed.clear();
-  if (auto* edit = Ctl<QLineEdit>(kFileDeviceId)) edit->setText(FromUnit(header.DeviceName()));
-  if (auto* edit = Ctl<QLineEdit>(kFileVersionId)) edit->setText(FromUnit(header.Version()));
-  if (auto* edit = Ctl<QLineEdit>(kFileDateId)) edit->setText(FromUnit(header.ReleaseDate()));
-  if (auto* edit = Ctl<QLineEdit>(kPathId)) edit->setText(shownPath);
+  m_ui.fileDevice->setText(FromUnit(header.DeviceName()));
+  m_ui.fileVersion->setText(FromUnit(header.Version()));
+  m_ui.fileDate->setText(FromUnit(header.ReleaseDate()));
+  m_ui.path->setText(shownPath);
   Post(UM_FIRMWARE_IMAGE, static_cast<WParam>(m_image.Size()), reinterpret_cast<LParam>(m_image.Data()));
   Post(UM_SET_VERSION_TEXT, PassBuffer(m_version));
   Post(UM_SET_DATE_TEXT, PassBuffer(m_releaseDate));
@@ -176,8 +175,7 @@ void CDownloadSub2::OnOpen() {
     m_fileDialog->raise();
     return;
   }
-  m_fileDialog = new QFileDialog(this, QStringLiteral("Open"), QString(),
-                                 QStringLiteral("Device Files (*.znf);;All Files (*)"));
+  m_fileDialog = new QFileDialog(this, tr("Open"), QString(), tr("Device Files (*.znf);;All Files (*)"));
   m_fileDialog->setOption(QFileDialog::DontUseNativeDialog);
   m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
   m_fileDialog->setFileMode(QFileDialog::ExistingFile);
@@ -187,7 +185,8 @@ void CDownloadSub2::OnOpen() {
 }
 
 void CDownloadSub2::OnFileChosen(const QString& path) {
-  const std::string chosen = path.toStdString();
+  // The name as the file system has it, which need not be valid UTF-8.
+  const std::string chosen = QFile::encodeName(path).toStdString();
   if (!LoadFile(chosen)) return;
   // Remembered only when it could be used, so the next run reopens a file that works.
   SettingsRecord record = m_context.settings.Read();
@@ -237,20 +236,18 @@ void CDownloadSub2::OnDownloadDone(const FirmwareDownload& download) {
     TakeFirmware(download.header, download.image, QString::fromStdString(download.url));
     m_downloaded = true;
     ShowFetchStatus(QString::fromStdString(download.resultText));
-    if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setToolTip(QString());
+    m_ui.fetchStatus->setToolTip(QString());
     return;
   }
   ShowFetchStatus(QString::fromStdString(download.resultText));
   // Why, for the user who points at it (the check refuses unsendable texts too).
-  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) status->setToolTip(QString::fromStdString(download.detail));
+  m_ui.fetchStatus->setToolTip(QString::fromStdString(download.detail));
   if (m_autoUpdateOn) SetTimer(kAutoUpdateTimer, kAutoUpdateRetryMs);
 }
 
 void CDownloadSub2::ShowFetchStatus(const QString& text) {
-  if (auto* status = Ctl<QLineEdit>(kFetchStatusId)) {
-    status->setText(text);
-    status->setCursorPosition(0);
-  }
+  m_ui.fetchStatus->setText(text);
+  m_ui.fetchStatus->setCursorPosition(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,12 +266,10 @@ int CDownloadSub2::OnNext() {
     m_modelQuestion->raise();
     return -1;
   }
-  const QString text = QStringLiteral(
-                           "The firmware file is made for \"%1\", but the connected unit is \"%2\".\n\n"
-                           "Flash this file into the unit anyway?")
+  const QString text = tr("The firmware file is made for \"%1\", but the connected unit is \"%2\".\n\n"
+                          "Flash this file into the unit anyway?")
                            .arg(FromUnit(fileName), FromUnit(m_deviceName));
-  m_modelQuestion = AskAsync(this, QString::fromLatin1(kModelQuestionTitle), text, QString::fromLatin1(kFlashAnyway),
-                             QString::fromLatin1(kDoNotFlash), [this, pair] {
+  m_modelQuestion = AskAsync(this, tr(kModelQuestionTitle), text, tr(kFlashAnyway), tr(kDoNotFlash), [this, pair] {
                                m_modelAgreed = pair;
                                // Only if the engine still lets the user on (the unit may be gone).
                                const QPushButton* next = Frame()->Button(CNewWizDialog::kNextId);

@@ -3,19 +3,24 @@
 // chosen (opened from disk, or fetched from the download server with Auto Update), and the hand
 // over of the file's image, version and release date to the engine. The page owns the image the
 // engine streams, and keeps it unchanged from the moment the transfer has been asked for.
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <string>
 
-#include "app/GuiContext.h"
-#include "app/NewWizPage.h"
+#include "gui/GuiContext.h"
+#include "gui/NewWizPage.h"
 #include "files/FirmwareFile.h"
 #include "ui/download/AutoUpdateFetch.h"
 
 namespace cv::gui {
 
 class CDownloadSub2 : public CNewWizPage {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 133;
   static constexpr int kTitleId = 1004;
@@ -39,6 +44,21 @@ class CDownloadSub2 : public CNewWizPage {
   static constexpr const char* kFlashAnyway = "Flash Anyway";
   static constexpr const char* kDoNotFlash = "Don't Flash";
 
+  struct Ui {
+    QLineEdit* unitDevice;
+    QLineEdit* unitVersion;
+    QLineEdit* unitDate;
+    QLineEdit* path;
+    QPushButton* open;
+    QCheckBox* autoUpdate;
+    QLineEdit* fetchStatus;
+    QLineEdit* fileDevice;
+    QLineEdit* fileVersion;
+    QLineEdit* fileDate;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map);
+
   explicit CDownloadSub2(CGuiContext& context);
   ~CDownloadSub2() override;
 
@@ -54,6 +74,7 @@ class CDownloadSub2 : public CNewWizPage {
   void OnPageDestroy() override;
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -73,6 +94,7 @@ class CDownloadSub2 : public CNewWizPage {
   bool Frozen() const;
 
   CGuiContext& m_context;
+  Ui m_ui{};
   FirmwareHeader m_header{};
   FirmwareImage m_image;
   // The engine keeps pointers to these two for the texts it writes after the transfer.

@@ -1,12 +1,10 @@
 #include "ui/download/DownloadSub3.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTextCursor>
 
 #include "msg/Messages.h"
-#include "ui/SupportLogMenu.h"
+#include "protocol/firmware/TransferProgress.h"
+#include "ui/common/SupportLogMenu.h"
 #include "ui/download/DownloadMain.h"
 
 namespace cv::gui {
@@ -34,25 +32,26 @@ QString Shown(const std::string& text) {
 
 }  // namespace
 
+const DialogTemplate& CDownloadSub3::Template() { return kTemplate; }
+
 CDownloadSub3::CDownloadSub3() : CNewWizPage(kTemplate) {}
 
 void CDownloadSub3::OnInitDialog() {
-  if (auto* bar = Ctl<QProgressBar>(kBarId)) {
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setAccessibleName(QStringLiteral("Firmware Download Progress"));
-  }
-  if (auto* rate = Ctl<QLabel>(kRateId)) rate->setAccessibleName(QStringLiteral("Bytes sent"));
-  if (auto* log = Ctl<QPlainTextEdit>(kLogId)) log->setAccessibleName(QStringLiteral("Firmware Download Status"));
+  m_ui.bar->setRange(0, 100);
+  m_ui.bar->setValue(0);
+  m_ui.bar->setAccessibleName(tr("Firmware Download Progress"));
+  m_ui.rate->setAccessibleName(tr("Bytes sent"));
+  m_ui.log->setAccessibleName(tr("Firmware Download Status"));
   AddSupportLogMenu(this, [this]() -> CSupportLog* {
-    auto* frame = dynamic_cast<CDownloadMain*>(Frame());
+    auto* frame = qobject_cast<CDownloadMain*>(Frame());
     return frame ? &frame->SupportLog() : nullptr;
-  }, Ctl<QPlainTextEdit>(kLogId));
-  m_lines.Start(0);
+  }, m_ui.log);
+  m_totalBlocks = 0;
+  m_loggedPercent = -1;
   m_log.clear();
   AppendLog(kStartLine);
   // From here on the file page's image and texts are the ones being sent.
-  if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->OnTransferRequested();
+  if (auto* frame = qobject_cast<CDownloadMain*>(Frame())) frame->OnTransferRequested();
   Post(UM_REG_DOWNLOAD_PAGE3, Window());
 }
 
@@ -60,24 +59,23 @@ void CDownloadSub3::OnEngineMessage(const Message& msg) {
   switch (msg.id) {
     case UM_TRANSFER_START: {
       const int total = static_cast<int>(msg.wParam);
-      m_lines.Start(total);
-      if (auto* bar = Ctl<QProgressBar>(kBarId)) {
-        bar->setRange(0, total > 0 ? total : 1);
-        bar->setValue(0);
-      }
+      m_totalBlocks = total;
+      m_loggedPercent = -1;
+      m_ui.bar->setRange(0, total > 0 ? total : 1);
+      m_ui.bar->setValue(0);
       m_totalBytes = m_imageBytes ? m_imageBytes() : 0;
       m_clock.start();
       ShowRate(0);
-      if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->OnTransferStarted();
+      if (auto* frame = qobject_cast<CDownloadMain*>(Frame())) frame->OnTransferStarted();
       break;
     }
     case UM_TRANSFER_PROGRESS: {
       const int blocks = static_cast<int>(msg.wParam);
-      if (auto* bar = Ctl<QProgressBar>(kBarId)) bar->setValue(std::min(blocks, bar->maximum()));
-      const std::string line = m_lines.Progress(blocks, static_cast<long>(msg.lParam));
+      m_ui.bar->setValue(std::min(blocks, m_ui.bar->maximum()));
+      const std::string line = ProgressLine(blocks, m_totalBlocks, static_cast<long>(msg.lParam), m_loggedPercent);
       if (!line.empty()) AppendLog(line);
       // The last block is announced with 0 bytes: everything has gone.
-      const bool last = m_lines.TotalBlocks() > 0 && blocks >= m_lines.TotalBlocks();
+      const bool last = m_totalBlocks > 0 && blocks >= m_totalBlocks;
       const long sent = static_cast<long>(msg.lParam);
       ShowRate(last ? m_totalBytes : (m_totalBytes > 0 ? std::min(sent, m_totalBytes) : sent));
       break;
@@ -93,9 +91,8 @@ void CDownloadSub3::OnEngineMessage(const Message& msg) {
 void CDownloadSub3::AppendLog(const std::string& text) {
   m_log += text;
   // The support log keeps the page's lines among the conversation they came from.
-  if (auto* frame = dynamic_cast<CDownloadMain*>(Frame())) frame->SupportLog().Status(text);
-  auto* log = Ctl<QPlainTextEdit>(kLogId);
-  if (!log) return;
+  if (auto* frame = qobject_cast<CDownloadMain*>(Frame())) frame->SupportLog().Status(text);
+  QPlainTextEdit* log = m_ui.log;
   QTextCursor cursor = log->textCursor();
   cursor.movePosition(QTextCursor::End);
   log->setTextCursor(cursor);
@@ -105,10 +102,8 @@ void CDownloadSub3::AppendLog(const std::string& text) {
 }
 
 void CDownloadSub3::ShowRate(long bytesDone) {
-  if (auto* rate = Ctl<QLabel>(kRateId)) {
-    const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
-    rate->setText(QString::fromStdString(TransferRateText(bytesDone, m_totalBytes, seconds)));
-  }
+  const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
+  m_ui.rate->setText(QString::fromStdString(TransferRateText(bytesDone, m_totalBytes, seconds)));
 }
 
 }  // namespace cv::gui

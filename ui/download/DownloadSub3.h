@@ -3,15 +3,19 @@
 // progress as a bar, a line with the bytes sent, the rate and the time left, and a running log
 // that ends with the engine's completion or failure line.
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <functional>
 #include <string>
 
-#include "app/NewWizPage.h"
-#include "ui/download/ProgressLines.h"
+#include "gui/NewWizPage.h"
 
 namespace cv::gui {
 
 class CDownloadSub3 : public CNewWizPage {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 137;
   static constexpr int kTitleId = 1004;
@@ -20,6 +24,16 @@ class CDownloadSub3 : public CNewWizPage {
   static constexpr int kRateId = 1019;
 
   static constexpr const char* kStartLine = "Firmware download start now!!!\r\n";
+
+  struct Ui {
+    QProgressBar* bar;
+    QLabel* rate;
+    QPlainTextEdit* log;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map) {
+    return {map.Bind<QProgressBar>(kBarId), map.Bind<QLabel>(kRateId), map.Bind<QPlainTextEdit>(kLogId)};
+  }
 
   CDownloadSub3();
 
@@ -30,6 +44,7 @@ class CDownloadSub3 : public CNewWizPage {
   const std::string& LogText() const { return m_log; }
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -37,8 +52,10 @@ class CDownloadSub3 : public CNewWizPage {
   void AppendLog(const std::string& text);
   void ShowRate(long bytesDone);
 
+  Ui m_ui{};
   std::function<long()> m_imageBytes;
-  CProgressLines m_lines;
+  int m_totalBlocks = 0;
+  int m_loggedPercent = -1;
   std::string m_log;
   long m_totalBytes = 0;
   QElapsedTimer m_clock;

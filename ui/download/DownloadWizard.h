@@ -1,6 +1,6 @@
 #pragma once
 // Builds a Firmware Download wizard: the frame and its three pages, in order.
-#include "app/GuiContext.h"
+#include "gui/GuiContext.h"
 #include "ui/download/DownloadMain.h"
 
 namespace cv::gui {

@@ -10,13 +10,15 @@
 #include <QTabWidget>
 #include <array>
 
-#include "app/DialogUnits.h"
-#include "app/GuiContext.h"
+#include "gui/DialogUnits.h"
+#include "gui/GuiContext.h"
 #include "ui/setup/SetupTab.h"
 
 namespace cv::gui {
 
 class CMainTabCtrl final : public QTabWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kMaxTabs = 7;
 

@@ -1,8 +1,6 @@
 #include "ui/setup/OutputLevelTab.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
+#include <QLabel>
 #include <map>
 #include <vector>
 
@@ -71,6 +69,19 @@ bool IsChannel(WParam index) { return index < 8; }
 
 }  // namespace
 
+const DialogTemplate& COutputLevelTab::Template(const OutputTabMember& member) { return OutputTemplate(member); }
+
+COutputLevelTab::Ui COutputLevelTab::Bind(const CControlMap& map) {
+  Ui ui{};
+  for (std::size_t i = 0; i < ui.rows.size(); ++i) {
+    ui.rows[i] = {map.Bind<QSlider>(kSliderIds[i]), map.Bind<QLineEdit>(kValueIds[i]), map.Bind<QLabel>(kCheckIds[i]),
+                  map.Bind<QPushButton>(kPresetIds[i]), map.Bind<QPushButton>(kSetIds[i])};
+  }
+  ui.presetAll = map.Bind<QPushButton>(kPresetAllId);
+  ui.writeAll = map.Bind<QPushButton>(kWriteAllId);
+  return ui;
+}
+
 COutputLevelTab::COutputLevelTab(const OutputTabMember& member, CGuiContext& context)
     : CSetupTab(OutputTemplate(member), context), m_member(member) {}
 
@@ -78,27 +89,23 @@ void COutputLevelTab::OnInitDialog() {
   Post(m_member.registration, Window());
   const QString preset = QString::fromUtf8(m_member.presetCaption);
   for (int i = 0; i < 8; ++i) {
-    auto* slider = Ctl<QSlider>(kSliderIds[i]);
-    slider->setRange(m_member.minLevel, m_member.maxLevel);
-    slider->setAccessibleName(IoRowName(i, QStringLiteral("level")));
+    const Row& row = m_ui.rows[static_cast<std::size_t>(i)];
+    row.slider->setRange(m_member.minLevel, m_member.maxLevel);
+    row.slider->setAccessibleName(IoRowName(i, tr("level")));
     // Every change of position, whoever makes it, goes through the watch.
-    QObject::connect(slider, &QSlider::valueChanged, this, [this, i] { WatchSlider(i); });
-    Ctl<QLineEdit>(kValueIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("voltage")));
-    Controls().Widget(kCheckIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("written")));
-    auto* presetButton = Ctl<QPushButton>(kPresetIds[i]);
-    presetButton->setAccessibleName(IoRowName(i, preset));
-    QObject::connect(presetButton, &QPushButton::clicked, this, [this, i] { Preset(i); });
-    auto* set = Ctl<QPushButton>(kSetIds[i]);
-    set->setAccessibleName(IoRowName(i, QStringLiteral("Set")));
-    QObject::connect(set, &QPushButton::clicked, this, [this, i] { WriteOne(i); });
+    QObject::connect(row.slider, &QSlider::valueChanged, this, [this, i] { WatchSlider(i); });
+    row.value->setAccessibleName(IoRowName(i, tr("voltage")));
+    row.check->setAccessibleName(IoRowName(i, tr("written")));
+    row.preset->setAccessibleName(IoRowName(i, preset));
+    QObject::connect(row.preset, &QPushButton::clicked, this, [this, i] { Preset(i); });
+    row.set->setAccessibleName(IoRowName(i, tr("Set")));
+    QObject::connect(row.set, &QPushButton::clicked, this, [this, i] { WriteOne(i); });
     ShowCheck(i, false);
   }
-  auto* presetAll = Ctl<QPushButton>(kPresetAllId);
-  presetAll->setAccessibleName(QStringLiteral("ALL ") + preset);
-  QObject::connect(presetAll, &QPushButton::clicked, this, [this] { PresetAll(); });
-  auto* writeAll = Ctl<QPushButton>(kWriteAllId);
-  writeAll->setAccessibleName(QStringLiteral("ALL Set"));
-  QObject::connect(writeAll, &QPushButton::clicked, this, [this] { WriteAll(); });
+  m_ui.presetAll->setAccessibleName(tr("ALL %1").arg(preset));
+  QObject::connect(m_ui.presetAll, &QPushButton::clicked, this, [this] { PresetAll(); });
+  m_ui.writeAll->setAccessibleName(tr("ALL Set"));
+  QObject::connect(m_ui.writeAll, &QPushButton::clicked, this, [this] { WriteAll(); });
 
   if (m_member.writeDisabledAtCreation) EnableWrites(false);
   PresetAll();
@@ -117,20 +124,22 @@ void COutputLevelTab::OnEngineMessage(const Message& msg) {
 
 void COutputLevelTab::WatchSlider(int channel) {
   const auto at = static_cast<std::size_t>(channel);
-  const int position = Ctl<QSlider>(kSliderIds[channel])->value();
+  const Row& row = m_ui.rows[at];
+  const int position = row.slider->value();
   if (position != m_levels[at]) {
     // The level no longer is the one the unit acknowledged.
     ShowCheck(channel, false);
     m_levels[at] = position;
   }
-  Ctl<QLineEdit>(kValueIds[channel])->setText(LevelText(position));
+  row.value->setText(LevelText(position));
 }
 
 void COutputLevelTab::Preset(int channel) {
   // Stored before the slider moves, so the watch sees no change and the check mark stays.
   m_levels[static_cast<std::size_t>(channel)] = m_member.presetLevel;
-  Ctl<QSlider>(kSliderIds[channel])->setValue(m_member.presetLevel);
-  Ctl<QLineEdit>(kValueIds[channel])->setText(LevelText(m_member.presetLevel));
+  const Row& row = m_ui.rows[static_cast<std::size_t>(channel)];
+  row.slider->setValue(m_member.presetLevel);
+  row.value->setText(LevelText(m_member.presetLevel));
 }
 
 void COutputLevelTab::PresetAll() {
@@ -156,12 +165,12 @@ void COutputLevelTab::OnTabShown() {
 }
 
 void COutputLevelTab::OnValue(int channel, int level) {
-  auto* slider = Ctl<QSlider>(kSliderIds[channel]);
-  slider->setValue(level);  // a level outside the range puts the slider at the nearer end
-  Ctl<QLineEdit>(kValueIds[channel])->setText(LevelText(level));
-  Ctl<QPushButton>(kSetIds[channel])->setEnabled(true);
+  const Row& row = m_ui.rows[static_cast<std::size_t>(channel)];
+  row.slider->setValue(level);  // a level outside the range puts the slider at the nearer end
+  row.value->setText(LevelText(level));
+  row.set->setEnabled(true);
   if (channel == 7) {
-    Ctl<QPushButton>(kWriteAllId)->setEnabled(true);
+    m_ui.writeAll->setEnabled(true);
     m_ready = true;
   }
   // The slider's redraw after a new position: the page takes over the position the slider
@@ -178,12 +187,12 @@ void COutputLevelTab::OnSaved(int channel) {
 LParam COutputLevelTab::LevelsParam() const { return static_cast<LParam>(PassBuffer(m_levels.data())); }
 
 void COutputLevelTab::ShowCheck(int channel, bool show) const {
-  if (QWidget* check = Controls().Widget(kCheckIds[channel])) check->setVisible(show);
+  m_ui.rows[static_cast<std::size_t>(channel)].check->setVisible(show);
 }
 
 void COutputLevelTab::EnableWrites(bool enable) const {
-  for (const int id : kSetIds) Ctl<QPushButton>(id)->setEnabled(enable);
-  Ctl<QPushButton>(kWriteAllId)->setEnabled(enable);
+  for (const Row& row : m_ui.rows) row.set->setEnabled(enable);
+  m_ui.writeAll->setEnabled(enable);
 }
 
 }  // namespace cv::gui

@@ -6,6 +6,9 @@
 //
 // The engine reads the page's levels array when it builds each write command, so a slider moved
 // during a write of all ports changes what goes out for the ports not yet written.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <array>
 #include <cstdint>
 
@@ -34,6 +37,8 @@ struct OutputTabMember {
 };
 
 class COutputLevelTab : public CSetupTab {
+  Q_OBJECT
+
  public:
   // Control ids, the same in the three templates; per-row ids are indexed by channel 0..7.
   static constexpr int kSliderIds[8] = {1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040};
@@ -44,9 +49,26 @@ class COutputLevelTab : public CSetupTab {
   static constexpr int kPresetAllId = 1044;
   static constexpr int kWriteAllId = 1045;
 
+  // One row per I/O port, indexed by channel 0..7.
+  struct Row {
+    QSlider* slider;
+    QLineEdit* value;
+    QWidget* check;
+    QPushButton* preset;
+    QPushButton* set;
+  };
+  struct Ui {
+    std::array<Row, 8> rows;
+    QPushButton* presetAll;
+    QPushButton* writeAll;
+  };
+  static const DialogTemplate& Template(const OutputTabMember& member);
+  static Ui Bind(const CControlMap& map);
+
   COutputLevelTab(const OutputTabMember& member, CGuiContext& context);
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -64,6 +86,7 @@ class COutputLevelTab : public CSetupTab {
   LParam LevelsParam() const;
 
   const OutputTabMember& m_member;
+  Ui m_ui{};
   // Read by the engine through a pointer for as long as the page lives.
   std::array<std::int32_t, 8> m_levels{};
   // The unit's eight values have been shown (or the last write of all ports acknowledged);

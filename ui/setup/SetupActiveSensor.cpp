@@ -1,9 +1,6 @@
 #include "ui/setup/SetupActiveSensor.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
+#include <QLabel>
 #include <vector>
 
 #include "msg/Messages.h"
@@ -77,45 +74,61 @@ std::int32_t UnitMode(std::int32_t mode) { return mode == kVideoAuto || mode == 
 
 }  // namespace
 
+const DialogTemplate& CSetupActiveSensor::Template() { return SensorTemplate(); }
+
+CSetupActiveSensor::Ui CSetupActiveSensor::Bind(const CControlMap& map) {
+  Ui ui{};
+  for (std::size_t i = 0; i < ui.rows.size(); ++i) {
+    ui.rows[i] = {map.Bind<QComboBox>(kModeIds[i]),   map.Bind<QSlider>(kSliderIds[i]),
+                  map.Bind<QLineEdit>(kValueIds[i]),  map.Bind<QPushButton>(kSetIds[i]),
+                  map.Bind<QLabel>(kCheckIds[i]),     map.Bind<QLabel>(kDarkLampIds[i]),
+                  map.Bind<QLabel>(kRedLampIds[i])};
+  }
+  ui.topMode = map.Bind<QComboBox>(kTopModeId);
+  ui.writeAll = map.Bind<QPushButton>(kWriteAllId);
+  ui.defaultAll = map.Bind<QPushButton>(kDefaultAllId);
+  return ui;
+}
+
 CSetupActiveSensor::CSetupActiveSensor(CGuiContext& context) : CSetupTab(SensorTemplate(), context) {}
 
 void CSetupActiveSensor::OnInitDialog() {
   Post(UM_REG_SENSOR_TAB, Window());
   m_records.fill(SensorChannelRecord{});
   for (int i = 0; i < 8; ++i) {
-    auto* mode = Ctl<QComboBox>(kModeIds[i]);
+    auto* mode = RowOf(i).mode;
     mode->addItems(kChannelModes);
     mode->setCurrentIndex(-1);  // no selection until the user or the unit gives one
-    mode->setAccessibleName(IoRowName(i, QStringLiteral("mode")));
+    mode->setAccessibleName(IoRowName(i, tr("mode")));
     QObject::connect(mode, &QComboBox::activated, this, [this, i] { OnModePicked(i); });
 
-    auto* slider = Ctl<QSlider>(kSliderIds[i]);
+    auto* slider = RowOf(i).slider;
     slider->setRange(kMinLevel, kMaxLevel);
-    slider->setAccessibleName(IoRowName(i, QStringLiteral("level")));
+    slider->setAccessibleName(IoRowName(i, tr("level")));
     QObject::connect(slider, &QSlider::valueChanged, this, [this, i] { WatchSlider(i); });
 
-    Ctl<QLineEdit>(kValueIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("voltage")));
-    auto* set = Ctl<QPushButton>(kSetIds[i]);
-    set->setAccessibleName(IoRowName(i, QStringLiteral("Set")));
+    RowOf(i).value->setAccessibleName(IoRowName(i, tr("voltage")));
+    auto* set = RowOf(i).set;
+    set->setAccessibleName(IoRowName(i, tr("Set")));
     QObject::connect(set, &QPushButton::clicked, this, [this, i] { OnSet(i); });
 
-    Controls().Widget(kCheckIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("written")));
-    Controls().Widget(kDarkLampIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("no signal")));
-    Controls().Widget(kRedLampIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("signal")));
-    ShowPicture(kCheckIds[i], false);
-    ShowPicture(kDarkLampIds[i], false);
-    ShowPicture(kRedLampIds[i], false);
+    RowOf(i).check->setAccessibleName(IoRowName(i, tr("written")));
+    RowOf(i).darkLamp->setAccessibleName(IoRowName(i, tr("no signal")));
+    RowOf(i).redLamp->setAccessibleName(IoRowName(i, tr("signal")));
+    RowOf(i).check->setVisible(false);
+    RowOf(i).darkLamp->setVisible(false);
+    RowOf(i).redLamp->setVisible(false);
   }
-  auto* top = Ctl<QComboBox>(kTopModeId);
+  auto* top = m_ui.topMode;
   top->addItems(kChannelModes.mid(0, kTopModeCount));
   top->setCurrentIndex(kPortMode);
-  top->setAccessibleName(QStringLiteral("ALL mode"));
+  top->setAccessibleName(tr("ALL mode"));
   QObject::connect(top, &QComboBox::activated, this, [this] { OnTopModePicked(); });
 
-  auto* writeAll = Ctl<QPushButton>(kWriteAllId);
-  writeAll->setAccessibleName(QStringLiteral("ALL Set"));
+  auto* writeAll = m_ui.writeAll;
+  writeAll->setAccessibleName(tr("ALL Set"));
   QObject::connect(writeAll, &QPushButton::clicked, this, [this] { OnWriteAll(); });
-  QObject::connect(Ctl<QPushButton>(kDefaultAllId), &QPushButton::clicked, this, [this] { OnDefaultAll(); });
+  QObject::connect(m_ui.defaultAll, &QPushButton::clicked, this, [this] { OnDefaultAll(); });
 
   m_writeAllPending = false;
   m_ready = false;
@@ -159,13 +172,13 @@ void CSetupActiveSensor::hideEvent(QHideEvent* event) {
 // --- user operations ------------------------------------------------------------------------
 
 void CSetupActiveSensor::OnModePicked(int channel) {
-  m_records[static_cast<std::size_t>(channel)].unit.ssm = Ctl<QComboBox>(kModeIds[channel])->currentIndex();
+  m_records[static_cast<std::size_t>(channel)].unit.ssm = RowOf(channel).mode->currentIndex();
   ChannelModeStep(channel);
 }
 
 void CSetupActiveSensor::OnTopModePicked() {
   if (!m_ready) return;
-  const int mode = Ctl<QComboBox>(kTopModeId)->currentIndex();
+  const int mode = m_ui.topMode->currentIndex();
   for (int i = 0; i < 8; ++i) {
     m_records[static_cast<std::size_t>(i)].unit.ssm = mode;
     SelectModeEntry(i, mode);
@@ -175,8 +188,8 @@ void CSetupActiveSensor::OnTopModePicked() {
 
 void CSetupActiveSensor::OnSet(int channel) {
   if (!m_ready) return;
-  ShowPicture(kCheckIds[channel], false);
-  Ctl<QPushButton>(kSetIds[channel])->setEnabled(false);
+  RowOf(channel).check->setVisible(false);
+  RowOf(channel).set->setEnabled(false);
   SensorChannelRecord& record = m_records[static_cast<std::size_t>(channel)];
   if (record.unit.ssm == kVideoAuto || record.unit.ssm == kAudioAuto) {
     m_ready = false;
@@ -190,7 +203,7 @@ void CSetupActiveSensor::OnSet(int channel) {
 void CSetupActiveSensor::OnWriteAll() {
   if (!m_ready) return;
   EnableWrites(false);
-  for (const int id : kCheckIds) ShowPicture(id, false);
+  HideChecks();
   PostWriteAll();
 }
 
@@ -215,25 +228,25 @@ void CSetupActiveSensor::ApplyDefaults() {
   }
   for (int i = 0; i < 8; ++i) {
     SelectModeEntry(i, kPortMode);
-    auto* slider = Ctl<QSlider>(kSliderIds[i]);
+    auto* slider = RowOf(i).slider;
     slider->setValue(kPortModeLevel);
     slider->setEnabled(false);
-    Ctl<QLineEdit>(kValueIds[i])->setText(LevelText(kPortModeLevel));
-    ShowPicture(kCheckIds[i], false);
-    ShowPicture(kDarkLampIds[i], false);
-    ShowPicture(kRedLampIds[i], false);
+    RowOf(i).value->setText(LevelText(kPortModeLevel));
+    RowOf(i).check->setVisible(false);
+    RowOf(i).darkLamp->setVisible(false);
+    RowOf(i).redLamp->setVisible(false);
   }
-  Ctl<QComboBox>(kTopModeId)->setCurrentIndex(kPortMode);
+  m_ui.topMode->setCurrentIndex(kPortMode);
   EnableWrites(false);
   PostWriteAll();
 }
 
 void CSetupActiveSensor::WatchSlider(int channel) {
-  const int mode = Ctl<QComboBox>(kModeIds[channel])->currentIndex();
+  const int mode = RowOf(channel).mode->currentIndex();
   if (mode <= kPortMode) return;  // Port Mode or no selection: the slider stands for nothing
-  const int position = Ctl<QSlider>(kSliderIds[channel])->value();
+  const int position = RowOf(channel).slider->value();
   if (std::int32_t* reference = Reference(channel, mode)) *reference = position;
-  Ctl<QLineEdit>(kValueIds[channel])->setText(LevelText(position));
+  RowOf(channel).value->setText(LevelText(position));
 }
 
 // --- engine notifications -------------------------------------------------------------------
@@ -244,16 +257,16 @@ void CSetupActiveSensor::OnTabSelected() {
   m_calibration.Abandon();
   m_writeAllPending = false;
   EnableWrites(false);
-  for (const int id : kCheckIds) ShowPicture(id, false);
+  HideChecks();
 }
 
 void CSetupActiveSensor::OnModeValue(int channel, std::int32_t mode) {
   m_records[static_cast<std::size_t>(channel)].unit.ssm = mode;
   SelectModeEntry(channel, mode);
   ChannelModeStep(channel);
-  Ctl<QPushButton>(kSetIds[channel])->setEnabled(true);
+  RowOf(channel).set->setEnabled(true);
   if (channel == 7) {
-    Ctl<QPushButton>(kWriteAllId)->setEnabled(true);
+    m_ui.writeAll->setEnabled(true);
     m_ready = true;
   }
 }
@@ -261,11 +274,11 @@ void CSetupActiveSensor::OnModeValue(int channel, std::int32_t mode) {
 void CSetupActiveSensor::OnSaved(int channel) {
   // During a calibration every step's write is acknowledged; none of them is the result.
   if (m_calibration.Running()) return;
-  ShowPicture(kCheckIds[channel], true);
-  Ctl<QPushButton>(kSetIds[channel])->setEnabled(true);
+  RowOf(channel).check->setVisible(true);
+  RowOf(channel).set->setEnabled(true);
   if (channel == 7 && m_writeAllPending) {
     m_writeAllPending = false;
-    Ctl<QPushButton>(kWriteAllId)->setEnabled(true);
+    m_ui.writeAll->setEnabled(true);
     m_ready = true;
   }
 }
@@ -274,8 +287,8 @@ void CSetupActiveSensor::OnStatus(std::uint8_t status) {
   for (int i = 0; i < 8; ++i) {
     const bool sensing = Senses(m_records[static_cast<std::size_t>(i)].unit.ssm);
     const bool signal = (status & (1u << i)) != 0;
-    ShowPicture(kRedLampIds[i], sensing && signal);
-    ShowPicture(kDarkLampIds[i], sensing && !signal);
+    RowOf(i).redLamp->setVisible(sensing && signal);
+    RowOf(i).darkLamp->setVisible(sensing && !signal);
   }
   if (m_calibration.Running()) OnCalibrationAction(m_calibration.OnStatus(status));
 }
@@ -284,7 +297,7 @@ void CSetupActiveSensor::OnStatus(std::uint8_t status) {
 
 void CSetupActiveSensor::StartCalibration(int channel, CSensorCalibration::Kind kind) {
   const CSensorCalibration::Action first = m_calibration.Start(channel, kind);
-  Ctl<QSlider>(kSliderIds[channel])->setEnabled(false);
+  RowOf(channel).slider->setEnabled(false);
   PostCalibrationLevel(first.level);
 }
 
@@ -306,8 +319,8 @@ void CSetupActiveSensor::OnCalibrationAction(const CSensorCalibration::Action& a
     case CSensorCalibration::Action::kStopped:
       // No level detected reliably; the unit keeps the last level written (3.3 V).
       m_ready = true;
-      ShowPicture(kCheckIds[channel], true);
-      Ctl<QPushButton>(kSetIds[channel])->setEnabled(true);
+      RowOf(channel).check->setVisible(true);
+      RowOf(channel).set->setEnabled(true);
       break;
   }
 }
@@ -324,7 +337,7 @@ void CSetupActiveSensor::AbandonCalibration() {
   // No further level is requested, so a status still on its way cannot take the engine back
   // from the tab the user turned to. The page stays usable should it be shown again unread.
   m_ready = true;
-  Ctl<QPushButton>(kSetIds[channel])->setEnabled(true);
+  RowOf(channel).set->setEnabled(true);
 }
 
 // --- helpers --------------------------------------------------------------------------------
@@ -334,21 +347,21 @@ void CSetupActiveSensor::ChannelModeStep(int channel) {
   const std::int32_t* reference = Reference(channel, mode);
   ShowLevel(channel, reference ? *reference : kPortModeLevel);
   const bool sensing = Senses(mode);
-  Ctl<QSlider>(kSliderIds[channel])->setEnabled(mode == kVideo || mode == kAudio || mode == kTrigger);
-  Ctl<QLineEdit>(kValueIds[channel])->setEnabled(sensing);
-  ShowPicture(kDarkLampIds[channel], sensing);
-  ShowPicture(kRedLampIds[channel], false);
+  RowOf(channel).slider->setEnabled(mode == kVideo || mode == kAudio || mode == kTrigger);
+  RowOf(channel).value->setEnabled(sensing);
+  RowOf(channel).darkLamp->setVisible(sensing);
+  RowOf(channel).redLamp->setVisible(false);
 }
 
 void CSetupActiveSensor::SelectModeEntry(int channel, std::int32_t mode) const {
   // A mode number without an entry leaves the list blank; the page keeps the number and writes
   // it back unchanged.
-  Ctl<QComboBox>(kModeIds[channel])->setCurrentIndex(mode >= kPortMode && mode <= kAudioAuto ? mode : -1);
+  RowOf(channel).mode->setCurrentIndex(mode >= kPortMode && mode <= kAudioAuto ? mode : -1);
 }
 
 void CSetupActiveSensor::ShowLevel(int channel, int level) {
-  Ctl<QSlider>(kSliderIds[channel])->setValue(level);  // outside 1..33 the slider takes the nearer end
-  Ctl<QLineEdit>(kValueIds[channel])->setText(LevelText(level));
+  RowOf(channel).slider->setValue(level);  // outside 1..33 the slider takes the nearer end
+  RowOf(channel).value->setText(LevelText(level));
   // The slider's redraw: the page takes over the position the slider shows, moved or not.
   WatchSlider(channel);
 }
@@ -375,13 +388,13 @@ std::int32_t* CSetupActiveSensor::Reference(int channel, std::int32_t mode) {
   }
 }
 
-void CSetupActiveSensor::ShowPicture(int id, bool show) const {
-  if (QWidget* picture = Controls().Widget(id)) picture->setVisible(show);
+void CSetupActiveSensor::HideChecks() const {
+  for (const Row& row : m_ui.rows) row.check->hide();
 }
 
 void CSetupActiveSensor::EnableWrites(bool enable) const {
-  for (const int id : kSetIds) Ctl<QPushButton>(id)->setEnabled(enable);
-  Ctl<QPushButton>(kWriteAllId)->setEnabled(enable);
+  for (const Row& row : m_ui.rows) row.set->setEnabled(enable);
+  m_ui.writeAll->setEnabled(enable);
 }
 
 }  // namespace cv::gui

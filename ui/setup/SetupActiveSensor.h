@@ -5,12 +5,16 @@
 //
 // The engine reads a channel's record (or the batch of all eight) through a pointer when it
 // builds each write command; both live as long as the page.
+#include <QComboBox>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <array>
 #include <cstdint>
 
-#include "app/SmallDialogs.h"
+#include "ui/common/QuestDlg.h"
 #include "protocol/Catalogue.h"
 #include "protocol/SensorCalibration.h"
 #include "ui/setup/SetupTab.h"
@@ -37,6 +41,8 @@ struct SensorChannelRecord {
 };
 
 class CSetupActiveSensor final : public CSetupTab {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 152;
   // Per-row ids indexed by channel 0..7.
@@ -51,9 +57,29 @@ class CSetupActiveSensor final : public CSetupTab {
   static constexpr int kWriteAllId = 1045;
   static constexpr int kDefaultAllId = 1055;
 
+  // One row per I/O port, indexed by channel 0..7.
+  struct Row {
+    QComboBox* mode;
+    QSlider* slider;
+    QLineEdit* value;
+    QPushButton* set;
+    QWidget* check;
+    QWidget* darkLamp;
+    QWidget* redLamp;
+  };
+  struct Ui {
+    std::array<Row, 8> rows;
+    QComboBox* topMode;
+    QPushButton* writeAll;
+    QPushButton* defaultAll;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map);
+
   explicit CSetupActiveSensor(CGuiContext& context);
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
   // Leaving the tab abandons a calibration under way: the engine turns to the other tab.
@@ -86,9 +112,11 @@ class CSetupActiveSensor final : public CSetupTab {
   void ShowLevel(int channel, int level);
   void PostWriteAll();
   std::int32_t* Reference(int channel, std::int32_t mode);
-  void ShowPicture(int id, bool show) const;
+  const Row& RowOf(int channel) const { return m_ui.rows[static_cast<std::size_t>(channel)]; }
+  void HideChecks() const;
   void EnableWrites(bool enable) const;
 
+  Ui m_ui{};
   std::array<SensorChannelRecord, 8> m_records{};
   std::array<SensorChannelSettings, 8> m_batch{};
   bool m_writeAllPending = false;

@@ -1,9 +1,5 @@
 #include "ui/setup/SetupMain.h"
 
-#ifndef CV_VERSION
-#define CV_VERSION "0"
-#endif
-
 namespace cv::gui {
 namespace {
 
@@ -20,31 +16,11 @@ constexpr DialogTemplate kTemplate{CSetupMain::kTemplateId, "Device Setup", 320,
 
 }  // namespace
 
+const DialogTemplate& CSetupMain::Template() { return kTemplate; }
+
 CSetupMain::CSetupMain(CGuiContext& context, QWidget* parent)
-    : CNewWizDialog(kTemplate, kStatusId, parent),
-      m_context(context),
-      m_supportLog(std::string("cvmanager ") + CV_VERSION),
-      m_engine(context.loop, *this, m_serial, m_tcp, context.ports) {
+    : CEngineFrame(kTemplate, kStatusId, context, parent) {
   Button(kFinishId)->hide();
-  m_engine.SetTraceHook(m_supportLog.Hook());
 }
-
-void CSetupMain::SetStatusText(const std::string& text) {
-  CNewWizDialog::SetStatusText(text);
-  m_supportLog.Status(text);
-}
-
-CSetupMain::~CSetupMain() {
-  DestroyPages();
-  m_engine.Stop();
-}
-
-void CSetupMain::OnInitFrame() {
-  m_engine.Start();
-  SetEngine(&m_context.loop, m_engine.Window());
-  CNewWizDialog::OnInitFrame();
-}
-
-void CSetupMain::OnFrameDestroy() { m_engine.Stop(); }
 
 }  // namespace cv::gui

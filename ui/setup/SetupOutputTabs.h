@@ -6,18 +6,24 @@
 namespace cv::gui {
 
 class CSetupIrTx final : public COutputLevelTab {
+  Q_OBJECT
+
  public:
   static const OutputTabMember kMember;
   explicit CSetupIrTx(CGuiContext& context);
 };
 
 class CSetupRsTx final : public COutputLevelTab {
+  Q_OBJECT
+
  public:
   static const OutputTabMember kMember;
   explicit CSetupRsTx(CGuiContext& context);
 };
 
 class CSetupTriggerTx final : public COutputLevelTab {
+  Q_OBJECT
+
  public:
   static const OutputTabMember kMember;
   explicit CSetupTriggerTx(CGuiContext& context);

@@ -1,7 +1,7 @@
 #include "ui/setup/SetupRS232.h"
 
-#include <QComboBox>
-#include <QPushButton>
+#include <QGroupBox>
+#include <QLabel>
 
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
@@ -67,31 +67,49 @@ int ValueOf(const Message& msg) { return static_cast<int>(static_cast<std::intpt
 
 }  // namespace
 
+const DialogTemplate& CSetupRS232::Template() { return kTemplate; }
+
+CSetupRS232::Ui CSetupRS232::Bind(const CControlMap& map) {
+  Ui ui{};
+  ui.controlMode = map.Bind<QComboBox>(kControlModeId);
+  ui.setControlMode = map.Bind<QPushButton>(kSetControlModeId);
+  for (std::size_t i = 0; i < ui.lines.size(); ++i) {
+    ui.lines[i] = map.Bind<QComboBox>(kLineIds[i]);
+    ui.checks[i] = map.Bind<QLabel>(kCheckIds[i]);
+  }
+  ui.apply = map.Bind<QPushButton>(kApplyId);
+  ui.irGroup = map.Bind<QGroupBox>(kIrGroupId);
+  ui.irLabel = map.Bind<QLabel>(kIrLabelId);
+  ui.irMode = map.Bind<QComboBox>(kIrModeId);
+  ui.setIrMode = map.Bind<QPushButton>(kSetIrModeId);
+  return ui;
+}
+
 CSetupRS232::CSetupRS232(CGuiContext& context) : CSetupTab(kTemplate, context) {}
 
 void CSetupRS232::OnInitDialog() {
   Post(UM_REG_RS232_TAB, Window());
-  Fill(List(kLineIds[0]), BaudRates());
-  Fill(List(kLineIds[1]), DataBits());
-  Fill(List(kLineIds[2]), Parities());
-  Fill(List(kLineIds[3]), StopBits());
-  Fill(List(kLineIds[4]), FlowControls());
-  List(kControlModeId)->setPlaceholderText(QString::fromUtf8(kNone));
-  List(kIrModeId)->setPlaceholderText(QString::fromUtf8(kNone));
+  Fill(m_ui.lines[0], BaudRates());
+  Fill(m_ui.lines[1], DataBits());
+  Fill(m_ui.lines[2], Parities());
+  Fill(m_ui.lines[3], StopBits());
+  Fill(m_ui.lines[4], FlowControls());
+  m_ui.controlMode->setPlaceholderText(tr(kNone));
+  m_ui.irMode->setPlaceholderText(tr(kNone));
   HideChecks();
-  for (int id : {kSetControlModeId, kSetIrModeId, kApplyId}) Enable(id, false);
+  EnableButtons(false);
 
   // Two buttons read "Set"; their names say which setting each one writes.
-  Controls().Widget(kSetControlModeId)->setAccessibleName(QStringLiteral("Set RS232 Control Mode"));
-  Controls().Widget(kSetIrModeId)->setAccessibleName(QStringLiteral("Set IR Control Mode"));
-  const char* checkNames[5] = {"Baud Rate written", "Data written", "Parity written", "Stop written",
-                               "Flow Control written"};
-  for (int i = 0; i < 5; ++i) Controls().Widget(kCheckIds[i])->setAccessibleName(QString::fromUtf8(checkNames[i]));
+  m_ui.setControlMode->setAccessibleName(tr("Set RS232 Control Mode"));
+  m_ui.setIrMode->setAccessibleName(tr("Set IR Control Mode"));
+  const QString checkNames[5] = {tr("Baud Rate written"), tr("Data written"), tr("Parity written"),
+                                 tr("Stop written"), tr("Flow Control written")};
+  for (std::size_t i = 0; i < m_ui.checks.size(); ++i) m_ui.checks[i]->setAccessibleName(checkNames[i]);
 
-  connect(List(kControlModeId), &QComboBox::activated, this, [this] { RunControlModeStep(); });
-  connect(Ctl<QPushButton>(kSetControlModeId), &QPushButton::clicked, this, [this] { OnSetControlMode(); });
-  connect(Ctl<QPushButton>(kSetIrModeId), &QPushButton::clicked, this, [this] { OnSetIrMode(); });
-  connect(Ctl<QPushButton>(kApplyId), &QPushButton::clicked, this, [this] { OnApply(); });
+  connect(m_ui.controlMode, &QComboBox::activated, this, [this] { RunControlModeStep(); });
+  connect(m_ui.setControlMode, &QPushButton::clicked, this, [this] { OnSetControlMode(); });
+  connect(m_ui.setIrMode, &QPushButton::clicked, this, [this] { OnSetIrMode(); });
+  connect(m_ui.apply, &QPushButton::clicked, this, [this] { OnApply(); });
 }
 
 void CSetupRS232::OnEngineMessage(const Message& msg) {
@@ -100,27 +118,27 @@ void CSetupRS232::OnEngineMessage(const Message& msg) {
     case UM_RS232_TAB_SELECTED:
       // The engine reads RC, R1..R5 and IC now; the buttons wait for their values. The check
       // marks keep showing what was last written.
-      for (int id : {kSetControlModeId, kSetIrModeId, kApplyId}) Enable(id, false);
+      EnableButtons(false);
       break;
     case UM_RC_VALUE:
-      Select(List(kControlModeId), PositionFromRc(m_cv3100, ValueOf(msg)));
-      Enable(kSetControlModeId, true);
+      Select(m_ui.controlMode, PositionFromRc(m_cv3100, ValueOf(msg)));
+      m_ui.setControlMode->setEnabled(true);
       RunControlModeStep();
       break;
     case UM_R1_VALUE: case UM_R2_VALUE: case UM_R3_VALUE: case UM_R4_VALUE:
-      Select(List(kLineIds[msg.id - UM_R1_VALUE]), ValueOf(msg));
+      Select(m_ui.lines[msg.id - UM_R1_VALUE], ValueOf(msg));
       break;
     case UM_R5_VALUE:
-      Select(List(kLineIds[4]), ValueOf(msg));
-      Enable(kApplyId, true);
+      Select(m_ui.lines[4], ValueOf(msg));
+      m_ui.apply->setEnabled(true);
       break;
     case UM_IC_VALUE:
-      Select(List(kIrModeId), ValueOf(msg));
-      Enable(kSetIrModeId, true);
+      Select(m_ui.irMode, ValueOf(msg));
+      m_ui.setIrMode->setEnabled(true);
       break;
     case UM_R1_SAVED: case UM_R2_SAVED: case UM_R3_SAVED: case UM_R4_SAVED: case UM_R5_SAVED:
-      Controls().Widget(kCheckIds[msg.id - UM_R1_SAVED])->show();
-      if (msg.id == UM_R5_SAVED) Enable(kApplyId, true);
+      m_ui.checks[msg.id - UM_R1_SAVED]->show();
+      if (msg.id == UM_R5_SAVED) m_ui.apply->setEnabled(true);
       break;
     default:
       break;
@@ -130,20 +148,23 @@ void CSetupRS232::OnEngineMessage(const Message& msg) {
 void CSetupRS232::OnDeviceName(std::string_view name) {
   m_deviceName = name;
   m_cv3100 = IsCv3100(m_deviceName);
-  Fill(List(kControlModeId), Rs232ControlModes(m_cv3100));
+  Fill(m_ui.controlMode, Rs232ControlModes(m_cv3100));
   const bool ir = !m_cv3100;
-  for (int id : {kIrModeId, kSetIrModeId, kIrGroupId, kIrLabelId}) Controls().Widget(id)->setVisible(ir);
-  if (ir) Fill(List(kIrModeId), IrControlModes());
+  for (QWidget* control : {static_cast<QWidget*>(m_ui.irMode), static_cast<QWidget*>(m_ui.setIrMode), m_ui.irGroup,
+                           m_ui.irLabel}) {
+    control->setVisible(ir);
+  }
+  if (ir) Fill(m_ui.irMode, IrControlModes());
 }
 
 void CSetupRS232::RunControlModeStep() {
-  const LineListsEnabled lists = LineListsFor(m_cv3100, List(kControlModeId)->currentIndex());
-  Enable(kLineIds[0], lists.baud);
-  for (int i = 1; i < 5; ++i) Enable(kLineIds[i], lists.others);
+  const LineListsEnabled lists = LineListsFor(m_cv3100, m_ui.controlMode->currentIndex());
+  m_ui.lines[0]->setEnabled(lists.baud);
+  for (std::size_t i = 1; i < m_ui.lines.size(); ++i) m_ui.lines[i]->setEnabled(lists.others);
 }
 
 void CSetupRS232::OnSetControlMode() {
-  const int position = List(kControlModeId)->currentIndex();
+  const int position = m_ui.controlMode->currentIndex();
   if (position < 0) {
     ShowMessageBox("The RS232 control mode was not sent: choose a mode in the list first.");
     return;
@@ -152,7 +173,7 @@ void CSetupRS232::OnSetControlMode() {
 }
 
 void CSetupRS232::OnSetIrMode() {
-  const int position = List(kIrModeId)->currentIndex();
+  const int position = m_ui.irMode->currentIndex();
   if (position < 0) {
     ShowMessageBox("The IR control mode was not sent: choose a mode in the list first.");
     return;
@@ -161,29 +182,27 @@ void CSetupRS232::OnSetIrMode() {
 }
 
 void CSetupRS232::OnApply() {
-  if (!LineSettingsAllowed(m_cv3100, List(kControlModeId)->currentIndex())) return;
-  for (int id : kLineIds) {
-    if (List(id)->currentIndex() < 0) {
+  if (!LineSettingsAllowed(m_cv3100, m_ui.controlMode->currentIndex())) return;
+  for (const QComboBox* list : m_ui.lines) {
+    if (list->currentIndex() < 0) {
       ShowMessageBox("The RS232 properties were not sent: choose an entry in each of the five lists first.");
       return;
     }
   }
-  Enable(kApplyId, false);
+  m_ui.apply->setEnabled(false);
   HideChecks();
   for (std::size_t i = 0; i < kRs232PropertyCount; ++i) {
-    m_lineSettings[i] = static_cast<std::uint8_t>(List(kLineIds[i])->currentIndex());
+    m_lineSettings[i] = static_cast<std::uint8_t>(m_ui.lines[i]->currentIndex());
   }
   Post(UM_SAVE_RS232_PROPS, PassBuffer(m_lineSettings));
 }
 
-QComboBox* CSetupRS232::List(int id) const { return Ctl<QComboBox>(id); }
-
-void CSetupRS232::Enable(int id, bool enable) const {
-  if (QWidget* control = Controls().Widget(id)) control->setEnabled(enable);
+void CSetupRS232::EnableButtons(bool enable) const {
+  for (QPushButton* button : {m_ui.setControlMode, m_ui.setIrMode, m_ui.apply}) button->setEnabled(enable);
 }
 
 void CSetupRS232::HideChecks() const {
-  for (int id : kCheckIds) Controls().Widget(id)->hide();
+  for (QWidget* check : m_ui.checks) check->hide();
 }
 
 }  // namespace cv::gui

@@ -10,11 +10,15 @@
 #include "protocol/Catalogue.h"
 #include "ui/setup/SetupTab.h"
 
-class QComboBox;
+#include <QComboBox>
+#include <QPushButton>
+#include <array>
 
 namespace cv::gui {
 
 class CSetupRS232 final : public CSetupTab {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 149;
   // Control ids.
@@ -28,11 +32,26 @@ class CSetupRS232 final : public CSetupTab {
   static constexpr int kIrModeId = 1038;
   static constexpr int kSetIrModeId = 1022;
 
+  struct Ui {
+    QComboBox* controlMode;
+    QPushButton* setControlMode;
+    std::array<QComboBox*, 5> lines;  // baud, data, parity, stop, flow
+    std::array<QWidget*, 5> checks;
+    QPushButton* apply;
+    QWidget* irGroup;
+    QWidget* irLabel;
+    QComboBox* irMode;
+    QPushButton* setIrMode;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map);
+
   explicit CSetupRS232(CGuiContext& context);
 
   bool Cv3100() const { return m_cv3100; }
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -42,10 +61,10 @@ class CSetupRS232 final : public CSetupTab {
   void OnSetControlMode();
   void OnSetIrMode();
   void OnApply();
-  QComboBox* List(int id) const;
-  void Enable(int id, bool enable) const;
+  void EnableButtons(bool enable) const;
   void HideChecks() const;
 
+  Ui m_ui{};
   std::string m_deviceName;
   bool m_cv3100 = false;
   // R1..R5 as list positions; the engine reads them while it writes, so they live with the tab.

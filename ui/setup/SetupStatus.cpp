@@ -1,10 +1,11 @@
 #include "ui/setup/SetupStatus.h"
 
-#include <QLineEdit>
+#include <QLabel>
 #include <vector>
 
 #include "msg/Messages.h"
 #include "protocol/Catalogue.h"
+#include "ui/common/UnitText.h"
 #include "ui/setup/IoRowTexts.h"
 
 namespace cv::gui {
@@ -50,23 +51,39 @@ const DialogTemplate& StatusTemplate() {
 }
 
 // The unit's texts are plain bytes; each one is shown as it came.
-QString UnitText(LParam text) { return QString::fromLatin1(ReplyText(static_cast<std::uintptr_t>(text))); }
+QString UnitText(LParam text) { return FromUnit(ReplyText(static_cast<std::uintptr_t>(text))); }
 
 bool On(LParam text) { return ParseDecimal(ReplyText(static_cast<std::uintptr_t>(text))) != 0; }
 
 }  // namespace
+
+const DialogTemplate& CSetupStatus::Template() { return StatusTemplate(); }
+
+CSetupStatus::Ui CSetupStatus::Bind(const CControlMap& map) {
+  Ui ui{};
+  for (std::size_t i = 0; i < ui.ports.size(); ++i) ui.ports[i] = map.Bind<QLineEdit>(kPortIds[i]);
+  ui.relay1 = map.Bind<QLineEdit>(kRelay1Id);
+  ui.relay2 = map.Bind<QLineEdit>(kRelay2Id);
+  ui.irSensor = map.Bind<QLineEdit>(kIrSensorId);
+  ui.port7Label = map.Bind<QLabel>(kPort7LabelId);
+  ui.port8Label = map.Bind<QLabel>(kPort8LabelId);
+  ui.relay2Label = map.Bind<QLabel>(kRelay2LabelId);
+  ui.irSensorLabel = map.Bind<QLabel>(kIrSensorLabelId);
+  return ui;
+}
 
 CSetupStatus::CSetupStatus(CGuiContext& context) : CSetupTab(StatusTemplate(), context) {}
 
 void CSetupStatus::OnInitDialog() {
   Post(UM_REG_STATUS_TAB, Window());
   for (int i = 0; i < 8; ++i) {
-    Ctl<QLineEdit>(kPortIds[i])->setAccessibleName(IoRowName(i, QStringLiteral("mode")));
-    Ctl<QLineEdit>(kPortIds[i])->setText(QStringLiteral("None"));
+    QLineEdit* port = m_ui.ports[static_cast<std::size_t>(i)];
+    port->setAccessibleName(IoRowName(i, tr("mode")));
+    port->setText(tr("None"));
   }
-  Ctl<QLineEdit>(kRelay1Id)->setText(QStringLiteral("OFF"));
-  Ctl<QLineEdit>(kRelay2Id)->setText(QStringLiteral("OFF"));
-  Ctl<QLineEdit>(kIrSensorId)->setText(QStringLiteral("Disable"));
+  m_ui.relay1->setText(tr("OFF"));
+  m_ui.relay2->setText(tr("OFF"));
+  m_ui.irSensor->setText(tr("Disable"));
 }
 
 void CSetupStatus::OnEngineMessage(const Message& msg) {
@@ -77,24 +94,24 @@ void CSetupStatus::OnEngineMessage(const Message& msg) {
       break;
     case UM_STATUS_TAB_SELECTED:
       // Stale texts of an earlier visit stay, greyed until each is read again.
-      for (const int id : kPortIds) Ctl<QLineEdit>(id)->setEnabled(false);
-      for (const int id : {kRelay1Id, kRelay2Id, kIrSensorId}) Ctl<QLineEdit>(id)->setEnabled(false);
+      for (QLineEdit* port : m_ui.ports) port->setEnabled(false);
+      for (QLineEdit* box : {m_ui.relay1, m_ui.relay2, m_ui.irSensor}) box->setEnabled(false);
       break;
     case UM_IOS_VALUE:
-      if (msg.wParam < 8) SetBox(kPortIds[msg.wParam], UnitText(msg.lParam));
+      if (msg.wParam < 8) SetBox(*m_ui.ports[msg.wParam], UnitText(msg.lParam));
       break;
     case UM_L1_VALUE:
-      SetBox(kRelay1Id, On(msg.lParam) ? QStringLiteral("ON") : QStringLiteral("OFF"));
+      SetBox(*m_ui.relay1, On(msg.lParam) ? tr("ON") : tr("OFF"));
       break;
     case UM_L2_VALUE:
-      SetBox(kRelay2Id, On(msg.lParam) ? QStringLiteral("ON") : QStringLiteral("OFF"));
+      SetBox(*m_ui.relay2, On(msg.lParam) ? tr("ON") : tr("OFF"));
       break;
     case UM_IS_VALUE:
       // No refresh request follows: the engine's poll already starts the next cycle at I/O 1
       // on this reply's tick. A request arriving after that tick would send ReadIOS[1] a second
       // time, and with a unit slower than one tick every later reply would land in the next
       // box; one arriving after the user turned to another tab would take the engine from it.
-      SetBox(kIrSensorId, On(msg.lParam) ? QStringLiteral("Active") : QStringLiteral("Disable"));
+      SetBox(*m_ui.irSensor, On(msg.lParam) ? tr("Active") : tr("Disable"));
       break;
     default: break;
   }
@@ -102,18 +119,18 @@ void CSetupStatus::OnEngineMessage(const Message& msg) {
 
 void CSetupStatus::ShowModel() {
   const bool full = !IsCv3100(m_deviceName);
-  for (const int id : {kPort7LabelId, kPort8LabelId, kRelay2LabelId, kIrSensorLabelId, kPortIds[6], kPortIds[7],
-                       kRelay2Id, kIrSensorId}) {
-    Controls().Widget(id)->setVisible(full);
+  for (QWidget* control : {m_ui.port7Label, m_ui.port8Label, m_ui.relay2Label, m_ui.irSensorLabel,
+                           static_cast<QWidget*>(m_ui.ports[6]), static_cast<QWidget*>(m_ui.ports[7]),
+                           static_cast<QWidget*>(m_ui.relay2), static_cast<QWidget*>(m_ui.irSensor)}) {
+    control->setVisible(full);
   }
-  for (int i = 0; i < 6; ++i) Controls().Widget(kPortIds[i])->setVisible(true);
-  Controls().Widget(kRelay1Id)->setVisible(true);
+  for (std::size_t i = 0; i < 6; ++i) m_ui.ports[i]->setVisible(true);
+  m_ui.relay1->setVisible(true);
 }
 
-void CSetupStatus::SetBox(int id, const QString& text) const {
-  auto* box = Ctl<QLineEdit>(id);
-  box->setText(text);
-  box->setEnabled(true);
+void CSetupStatus::SetBox(QLineEdit& box, const QString& text) {
+  box.setText(text);
+  box.setEnabled(true);
 }
 
 }  // namespace cv::gui

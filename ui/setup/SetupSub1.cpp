@@ -1,16 +1,12 @@
 #include "ui/setup/SetupSub1.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
-#include "app/NewWizDialog.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "gui/NewWizDialog.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
-#include "ui/SupportLogMenu.h"
+#include "ui/common/SupportLogMenu.h"
+#include "ui/common/UnitText.h"
 #include "ui/setup/ClockText.h"
 #include "ui/setup/SetupMain.h"
 #include "ui/setup/UnitNameText.h"
@@ -51,60 +47,59 @@ constexpr DialogTemplate kTemplate{P::kTemplateId, "", 314, 220, kControls};
 constexpr int kUsb = 0;
 constexpr int kTcpIp = 1;
 
-QString FromUnit(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
+
+const DialogTemplate& CSetupSub1::Template() { return kTemplate; }
+
+CSetupSub1::Ui CSetupSub1::Bind(const CControlMap& map) {
+  return {map.Bind<QLabel>(kTitleId),         map.Bind<QComboBox>(kPortId),      map.Bind<QPushButton>(kReconnectId),
+          map.Bind<QLineEdit>(kDeviceNameId), map.Bind<QLineEdit>(kBootloaderId), map.Bind<QLineEdit>(kFirmwareId),
+          map.Bind<QLineEdit>(kFpgaId),       map.Bind<QLineEdit>(kReleaseDateId), map.Bind<QPushButton>(kUpdateId),
+          map.Bind<QLineEdit>(kClockId),      map.Bind<QLineEdit>(kNewNameId),    map.Bind<QPushButton>(kApplyId)};
+}
 
 CSetupSub1::CSetupSub1(CGuiContext& context)
     : CNewWizPage(kTemplate), m_context(context), m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void CSetupSub1::OnInitDialog() {
   AddSupportLogMenu(this, [this]() -> CSupportLog* {
-    auto* frame = dynamic_cast<CSetupMain*>(Frame());
+    auto* frame = qobject_cast<CSetupMain*>(Frame());
     return frame ? &frame->SupportLog() : nullptr;
   });
   // A title is read from its top: the group box below starts where a centred title would be.
-  if (auto* title = Ctl<QLabel>(kTitleId)) title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* port = Ctl<QComboBox>(kPortId);
-  port->addItem(QStringLiteral("USB"));
-  port->addItem(QStringLiteral("TCP/IP"));
-  port->setCurrentIndex(kUsb);
-  connect(port, &QComboBox::currentIndexChanged, this, [this](int index) { OnPortChosen(index); });
-  connect(Ctl<QPushButton>(kReconnectId), &QPushButton::clicked, this, [this] {
-    if (Ctl<QComboBox>(kPortId)->currentIndex() == kTcpIp) OpenTcpIpDialog();
+  m_ui.title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_ui.port->addItem(tr("USB"));
+  m_ui.port->addItem(tr("TCP/IP"));
+  m_ui.port->setCurrentIndex(kUsb);
+  connect(m_ui.port, &QComboBox::currentIndexChanged, this, [this](int index) { OnPortChosen(index); });
+  connect(m_ui.reconnect, &QPushButton::clicked, this, [this] {
+    if (m_ui.port->currentIndex() == kTcpIp) OpenTcpIpDialog();
   });
-  connect(Ctl<QPushButton>(kApplyId), &QPushButton::clicked, this, [this] { OnApply(); });
-  connect(Ctl<QPushButton>(kUpdateId), &QPushButton::clicked, this, [this] { OnUpdate(); });
+  connect(m_ui.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+  connect(m_ui.update, &QPushButton::clicked, this, [this] { OnUpdate(); });
 
-  ShowText(kDeviceNameId, QStringLiteral("DEVICE NOT DETECTED"));
-  for (int id : {kBootloaderId, kFirmwareId, kFpgaId, kReleaseDateId}) ShowText(id, QStringLiteral("NONE"));
-  ShowText(kClockId, {});
-  auto* newName = Ctl<QLineEdit>(kNewNameId);
-  newName->clear();
-  newName->setMaxLength(static_cast<int>(kUnitNameLength));
-  newName->setAccessibleName(QStringLiteral("New unit name"));
+  ShowText(*m_ui.deviceName, tr("DEVICE NOT DETECTED"));
+  for (QLineEdit* box : {m_ui.bootloader, m_ui.firmware, m_ui.fpga, m_ui.releaseDate}) ShowText(*box, tr("NONE"));
+  ShowText(*m_ui.clock, {});
+  m_ui.newName->clear();
+  m_ui.newName->setMaxLength(static_cast<int>(kUnitNameLength));
+  m_ui.newName->setAccessibleName(tr("New unit name"));
 
   Post(UM_REG_UNIT_PAGE, Window());
 }
 
 void CSetupSub1::OnPortChosen(int index) {
+  if (index == kTcpIp) {
+    m_tcpDialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, true, true);
+    return;
+  }
   Post(UM_SET_LINK_TYPE, static_cast<WParam>(index));
-  if (index == kTcpIp) OpenTcpIpDialog();
 }
 
-void CSetupSub1::OpenTcpIpDialog() {
-  if (m_tcpDialog && m_tcpDialog->isVisible()) return;  // one connection dialog at a time
-  auto* dialog = new CTcpIpConnectionDlg(m_context, Frame()->EngineWindow(), this);
-  dialog->SetPortEditable(true);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  m_tcpDialog = dialog;
-  dialog->open();
-}
+void CSetupSub1::OpenTcpIpDialog() { m_tcpDialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, true, false); }
 
 void CSetupSub1::OnApply() {
-  const QString name = Ctl<QLineEdit>(kNewNameId)->text().left(static_cast<qsizetype>(kUnitNameLength));
+  const QString name = m_ui.newName->text().left(static_cast<qsizetype>(kUnitNameLength));
   if (!IsSendableUnitName(name)) {
     ShowMessageBox(kUnitNameRefused);
     return;
@@ -138,20 +133,20 @@ void CSetupSub1::OnEngineMessage(const Message& msg) {
       // The unit pads its name with spaces; the box offers the name itself for editing.
       QString name = FromUnit(m_unitName);
       while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-      Ctl<QLineEdit>(kNewNameId)->setText(name);
+      m_ui.newName->setText(name);
       break;
     }
-    case UM_BOOTLOADER_VERSION: ShowText(kBootloaderId, QStringLiteral("Ver") + FromUnit(text())); break;
-    case UM_FIRMWARE_VERSION: ShowText(kFirmwareId, QStringLiteral("Ver") + FromUnit(text())); break;
-    case UM_FPGA_VERSION: ShowText(kFpgaId, QStringLiteral("Ver") + FromUnit(text())); break;
-    case UM_RELEASE_DATE: ShowText(kReleaseDateId, FromUnit(text())); break;
-    case UM_CLOCK_VALUE: ShowText(kClockId, FromUnit(text())); break;
+    case UM_BOOTLOADER_VERSION: ShowText(*m_ui.bootloader, VersionText(text())); break;
+    case UM_FIRMWARE_VERSION: ShowText(*m_ui.firmware, VersionText(text())); break;
+    case UM_FPGA_VERSION: ShowText(*m_ui.fpga, VersionText(text())); break;
+    case UM_RELEASE_DATE: ShowText(*m_ui.releaseDate, FromUnit(text())); break;
+    case UM_CLOCK_VALUE: ShowText(*m_ui.clock, FromUnit(text())); break;
     case UM_LINK_LOST:
       // The boot loader version and the clock keep their last texts.
-      ShowText(kDeviceNameId, QStringLiteral("DISCONNECTED"));
-      ShowText(kFirmwareId, QStringLiteral("LOST"));
-      ShowText(kFpgaId, QStringLiteral("LOST"));
-      ShowText(kReleaseDateId, QStringLiteral("SIGNAL"));
+      ShowText(*m_ui.deviceName, tr("DISCONNECTED"));
+      ShowText(*m_ui.firmware, tr("LOST"));
+      ShowText(*m_ui.fpga, tr("LOST"));
+      ShowText(*m_ui.releaseDate, tr("SIGNAL"));
       break;
     default:
       break;
@@ -159,14 +154,12 @@ void CSetupSub1::OnEngineMessage(const Message& msg) {
 }
 
 void CSetupSub1::ShowNames() const {
-  ShowText(kDeviceNameId, FromUnit(m_deviceName) + QLatin1Char(':') + FromUnit(m_unitName));
+  ShowText(*m_ui.deviceName, FromUnit(m_deviceName) + QLatin1Char(':') + FromUnit(m_unitName));
 }
 
-void CSetupSub1::ShowText(int id, const QString& text) const {
-  if (auto* box = Ctl<QLineEdit>(id)) {
-    box->setText(text);
-    box->setCursorPosition(0);
-  }
+void CSetupSub1::ShowText(QLineEdit& box, const QString& text) {
+  box.setText(text);
+  box.setCursorPosition(0);
 }
 
 }  // namespace cv::gui

@@ -3,20 +3,24 @@
 // engine has learned about it (names, versions, release date, clock), renaming it and setting its
 // clock from the PC's. The page sends nothing to the unit itself: it posts requests to the setup
 // engine and shows the replies the engine hands back.
+#include <QComboBox>
 #include <QDateTime>
-#include <QPointer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <functional>
 #include <string>
 
-#include "app/GuiContext.h"
-#include "app/NewWizPage.h"
+#include "gui/GuiContext.h"
+#include "gui/NewWizPage.h"
 #include "protocol/Catalogue.h"
-
-class QDialog;
+#include "ui/connection/ConnectionDialogSlot.h"
 
 namespace cv::gui {
 
 class CSetupSub1 final : public CNewWizPage {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 142;
   // Control ids.
@@ -36,12 +40,30 @@ class CSetupSub1 final : public CNewWizPage {
   // Where "Update" takes the PC's local time from.
   using ClockSource = std::function<QDateTime()>;
 
+  struct Ui {
+    QLabel* title;
+    QComboBox* port;
+    QPushButton* reconnect;
+    QLineEdit* deviceName;
+    QLineEdit* bootloader;
+    QLineEdit* firmware;
+    QLineEdit* fpga;
+    QLineEdit* releaseDate;
+    QPushButton* update;
+    QLineEdit* clock;
+    QLineEdit* newName;
+    QPushButton* apply;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map);
+
   explicit CSetupSub1(CGuiContext& context);
 
   // Replaces the PC's clock (tests hand in a fixed time).
   void SetClockSource(ClockSource source) { m_clock = std::move(source); }
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -50,10 +72,11 @@ class CSetupSub1 final : public CNewWizPage {
   void OpenTcpIpDialog();
   void OnApply();
   void OnUpdate();
-  void ShowText(int id, const QString& text) const;
+  static void ShowText(QLineEdit& box, const QString& text);
   void ShowNames() const;
 
   CGuiContext& m_context;
+  Ui m_ui{};
   ClockSource m_clock;
   std::string m_deviceName;
   std::string m_unitName;
@@ -61,7 +84,7 @@ class CSetupSub1 final : public CNewWizPage {
   // apart from the replies so that a reply arriving meanwhile cannot change what is sent.
   char m_newName[kUnitNameLength + 1] = {};
   char m_clockText[50] = {};
-  QPointer<QDialog> m_tcpDialog;
+  CConnectionDialogSlot m_tcpDialog;
 };
 
 }  // namespace cv::gui

@@ -1,6 +1,6 @@
 #include "ui/setup/SetupSub2.h"
 
-#include "app/NewWizDialog.h"
+#include "gui/NewWizDialog.h"
 #include "msg/Messages.h"
 #include "protocol/Catalogue.h"
 #include "ui/setup/MainTabCtrl.h"
@@ -16,11 +16,13 @@ constexpr DialogTemplate kTemplate{CSetupSub2::kTemplateId, "", 300, 234, kContr
 
 }  // namespace
 
+const DialogTemplate& CSetupSub2::Template() { return kTemplate; }
+
 CSetupSub2::CSetupSub2(CGuiContext& context) : CNewWizPage(kTemplate), m_context(context) {}
 
 void CSetupSub2::OnInitDialog() {
   m_tabs = new CMainTabCtrl(m_context, Frame()->EngineWindow(), Units(), this);
-  if (const QWidget* place = Controls().Widget(kTabCtrlId)) m_tabs->setGeometry(place->geometry());
+  m_tabs->setGeometry(m_ui.tabPlace->geometry());
   MakeWhite(*m_tabs);
   Post(UM_REG_TAB_HOST, Window());
 }

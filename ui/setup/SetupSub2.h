@@ -5,17 +5,25 @@
 // then reads that tab's values.
 #include <string>
 
-#include "app/GuiContext.h"
-#include "app/NewWizPage.h"
+#include "gui/GuiContext.h"
+#include "gui/NewWizPage.h"
 
 namespace cv::gui {
 
 class CMainTabCtrl;
 
 class CSetupSub2 final : public CNewWizPage {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 143;
   static constexpr int kTabCtrlId = 1034;
+
+  struct Ui {
+    QWidget* tabPlace;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map) { return {map.Bind<QWidget>(kTabCtrlId)}; }
 
   explicit CSetupSub2(CGuiContext& context);
 
@@ -24,6 +32,7 @@ class CSetupSub2 final : public CNewWizPage {
   const std::string& DeviceName() const { return m_deviceName; }
 
  protected:
+  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
   // The tabs leave the message loop before the engine stops.
@@ -31,6 +40,7 @@ class CSetupSub2 final : public CNewWizPage {
 
  private:
   CGuiContext& m_context;
+  Ui m_ui{};
   std::string m_deviceName;
   CMainTabCtrl* m_tabs = nullptr;  // a child of the page
 };

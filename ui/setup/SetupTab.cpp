@@ -15,6 +15,7 @@ void CSetupTab::Create(QWidget& host, WindowId engineWindow, const CDialogUnits&
   m_engineWindow = engineWindow;
   m_controls = BuildControls(*this, m_template, units);
   MakeWhite(*this);
+  OnBindControls(m_controls);
   m_link.Attach(m_context.loop, engineWindow, [this](const Message& msg) { OnEngineMessage(msg); });
   OnInitDialog();
 }

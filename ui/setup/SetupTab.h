@@ -5,13 +5,15 @@
 // which owns it, sees them on their way) or straight to the engine's window.
 #include <QWidget>
 
-#include "app/DialogTemplate.h"
-#include "app/GuiContext.h"
-#include "app/LoopLink.h"
+#include "gui/DialogTemplate.h"
+#include "gui/GuiContext.h"
+#include "gui/LoopLink.h"
 
 namespace cv::gui {
 
 class CSetupTab : public QWidget {
+  Q_OBJECT
+
  public:
   CSetupTab(const DialogTemplate& tmpl, CGuiContext& context);
   ~CSetupTab() override;
@@ -24,13 +26,13 @@ class CSetupTab : public QWidget {
 
   int TemplateId() const { return m_template.id; }
   WindowId Window() const { return m_link.Window(); }
+  // The tab's controls by their template ids (tests and tools); tab code uses its typed
+  // controls, bound in OnBindControls.
   const CControlMap& Controls() const { return m_controls; }
-  template <class T>
-  T* Ctl(int id) const {
-    return m_controls.Get<T>(id);
-  }
 
  protected:
+  // The controls have just been built: the tab binds its typed controls here, once.
+  virtual void OnBindControls(const CControlMap& /*controls*/) {}
   virtual void OnInitDialog() {}
   virtual void OnEngineMessage(const Message& /*msg*/) {}
 

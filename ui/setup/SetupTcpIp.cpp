@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/IpAddressCtrl.h"
+#include "gui/IpAddressCtrl.h"
 #include "msg/MessageBox.h"
 #include "msg/Messages.h"
 
@@ -41,8 +41,6 @@ constexpr ControlSpec kControls[] = {
 };
 constexpr DialogTemplate kTemplate{T::kTemplateId, "", 280, 200, kControls};
 
-constexpr int kCheckIds[] = {T::kIpCheckId, T::kMaskCheckId, T::kGatewayCheckId, T::kPortCheckId, T::kMacCheckId};
-
 // The port box holds at most five digits: a longer number would be read cut short.
 constexpr int kPortDigits = 5;
 
@@ -50,29 +48,41 @@ QString HexByte(std::uint8_t byte) { return QString::asprintf("%02X", static_cas
 
 }  // namespace
 
+const DialogTemplate& CSetupTcpIp::Template() { return kTemplate; }
+
+CSetupTcpIp::Ui CSetupTcpIp::Bind(const CControlMap& map) {
+  Ui ui{};
+  for (std::size_t i = 0; i < ui.mac.size(); ++i) ui.mac[i] = map.Bind<QLineEdit>(kMacIds[i]);
+  ui.ip = map.Bind<CIpAddressCtrl>(kIpId);
+  ui.mask = map.Bind<CIpAddressCtrl>(kMaskId);
+  ui.gateway = map.Bind<CIpAddressCtrl>(kGatewayId);
+  ui.port = map.Bind<QLineEdit>(kPortId);
+  ui.apply = map.Bind<QPushButton>(kApplyId);
+  ui.checks = {map.Bind<QLabel>(kIpCheckId), map.Bind<QLabel>(kMaskCheckId), map.Bind<QLabel>(kGatewayCheckId),
+               map.Bind<QLabel>(kPortCheckId), map.Bind<QLabel>(kMacCheckId)};
+  return ui;
+}
+
 CSetupTcpIp::CSetupTcpIp(CGuiContext& context) : CSetupTab(kTemplate, context) {}
 
 void CSetupTcpIp::OnInitDialog() {
   Post(UM_REG_TCPIP_TAB, Window());
-  for (int id : {kIpId, kMaskId, kGatewayId}) Ctl<CIpAddressCtrl>(id)->SetAddress({0, 0, 0, 0});
-  auto* port = Ctl<QLineEdit>(kPortId);
-  port->setMaxLength(kPortDigits);
-  port->setText(QStringLiteral("0"));
+  for (CIpAddressCtrl* address : {m_ui.ip, m_ui.mask, m_ui.gateway}) address->SetAddress({0, 0, 0, 0});
+  m_ui.port->setMaxLength(kPortDigits);
+  m_ui.port->setText(QStringLiteral("0"));
   HideChecks();
-  for (int i = 0; i < 6; ++i) {
-    auto* box = Ctl<QLineEdit>(kMacIds[i]);
+  for (std::size_t i = 0; i < m_ui.mac.size(); ++i) {
+    QLineEdit* box = m_ui.mac[i];
     box->setText(QStringLiteral("00"));
     box->setEnabled(false);
     box->setMaxLength(2);
     box->setAlignment(Qt::AlignCenter);
-    box->setAccessibleName(QStringLiteral("MAC Address byte %1").arg(i + 1));
+    box->setAccessibleName(tr("MAC Address byte %1").arg(i + 1));
   }
-  const std::pair<int, const char*> checkNames[] = {
-      {kIpCheckId, "Host IP address written"}, {kMaskCheckId, "Subnet mask written"},
-      {kGatewayCheckId, "Router IP address written"}, {kPortCheckId, "TCP port written"},
-      {kMacCheckId, "MAC address written"}};
-  for (const auto& [id, name] : checkNames) Controls().Widget(id)->setAccessibleName(QString::fromUtf8(name));
-  connect(Ctl<QPushButton>(kApplyId), &QPushButton::clicked, this, [this] { OnApply(); });
+  const QString checkNames[] = {tr("Host IP address written"), tr("Subnet mask written"),
+                                tr("Router IP address written"), tr("TCP port written"), tr("MAC address written")};
+  for (std::size_t i = 0; i < m_ui.checks.size(); ++i) m_ui.checks[i]->setAccessibleName(checkNames[i]);
+  connect(m_ui.apply, &QPushButton::clicked, this, [this] { OnApply(); });
   // Once more straight to the engine, as the tab always has; a second registration is harmless.
   PostToFrame(UM_REG_TCPIP_TAB, Window());
   EnableApply(false);
@@ -87,20 +97,20 @@ void CSetupTcpIp::OnEngineMessage(const Message& msg) {
     case UM_MC_VALUE: {
       std::uint8_t mac[6];
       HexToBytes(ReplyText(msg.wParam), mac, 6);
-      for (int i = 0; i < 6; ++i) Ctl<QLineEdit>(kMacIds[i])->setText(HexByte(mac[i]));
+      for (std::size_t i = 0; i < m_ui.mac.size(); ++i) m_ui.mac[i]->setText(HexByte(mac[i]));
       break;
     }
-    case UM_IP_VALUE: ShowAddress(kIpId, ReplyText(msg.wParam)); break;
-    case UM_SM_VALUE: ShowAddress(kMaskId, ReplyText(msg.wParam)); break;
-    case UM_DG_VALUE: ShowAddress(kGatewayId, ReplyText(msg.wParam)); break;
+    case UM_IP_VALUE: ShowAddress(*m_ui.ip, ReplyText(msg.wParam)); break;
+    case UM_SM_VALUE: ShowAddress(*m_ui.mask, ReplyText(msg.wParam)); break;
+    case UM_DG_VALUE: ShowAddress(*m_ui.gateway, ReplyText(msg.wParam)); break;
     case UM_PT_VALUE:
-      Ctl<QLineEdit>(kPortId)->setText(QString::number(PortFromHex(ReplyText(msg.wParam))));
+      m_ui.port->setText(QString::number(PortFromHex(ReplyText(msg.wParam))));
       EnableApply(true);
       break;
-    case UM_IP_SAVED: ShowCheck(kIpCheckId, true); break;
-    case UM_SM_SAVED: ShowCheck(kMaskCheckId, true); break;
-    case UM_DG_SAVED: ShowCheck(kGatewayCheckId, true); break;
-    case UM_PT_SAVED: ShowCheck(kPortCheckId, true); break;
+    case UM_IP_SAVED: m_ui.checks[0]->show(); break;
+    case UM_SM_SAVED: m_ui.checks[1]->show(); break;
+    case UM_DG_SAVED: m_ui.checks[2]->show(); break;
+    case UM_PT_SAVED: m_ui.checks[3]->show(); break;
     default: break;
   }
 }
@@ -108,7 +118,7 @@ void CSetupTcpIp::OnEngineMessage(const Message& msg) {
 void CSetupTcpIp::OnApply() {
   // Leading digits of the box; a port the unit could not be reached on is not sent, since the
   // unit restarts with whatever it is given.
-  const QString text = Ctl<QLineEdit>(kPortId)->text().left(kPortDigits);
+  const QString text = m_ui.port->text().left(kPortDigits);
   qsizetype digits = 0;
   while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 0x80) ++digits;
   const int port = digits == 0 ? 0 : text.left(digits).toInt();
@@ -123,12 +133,12 @@ void CSetupTcpIp::OnApply() {
     const auto octets = control->Address();
     std::copy(octets.begin(), octets.end(), out);
   };
-  store(Ctl<CIpAddressCtrl>(kIpId), m_settings.ipAddress);
-  store(Ctl<CIpAddressCtrl>(kMaskId), m_settings.subnetMask);
-  store(Ctl<CIpAddressCtrl>(kGatewayId), m_settings.gateway);
+  store(m_ui.ip, m_settings.ipAddress);
+  store(m_ui.mask, m_settings.subnetMask);
+  store(m_ui.gateway, m_settings.gateway);
   m_settings.tcpPort = static_cast<std::uint16_t>(port);
-  for (int i = 0; i < 6; ++i) {
-    auto* box = Ctl<QLineEdit>(kMacIds[i]);
+  for (std::size_t i = 0; i < m_ui.mac.size(); ++i) {
+    QLineEdit* box = m_ui.mac[i];
     std::uint8_t byte = 0;
     HexToBytes(box->text().left(2).toLatin1().toStdString(), &byte, 1);
     m_settings.macAddress[i] = byte;
@@ -137,20 +147,16 @@ void CSetupTcpIp::OnApply() {
   PostToFrame(UM_SAVE_NETWORK, PassBuffer(&m_settings));
 }
 
-void CSetupTcpIp::ShowAddress(int id, std::string_view hex) const {
+void CSetupTcpIp::ShowAddress(CIpAddressCtrl& control, std::string_view hex) {
   std::array<std::uint8_t, 4> octets{};
   HexToBytes(hex, octets.data(), octets.size());
-  Ctl<CIpAddressCtrl>(id)->SetAddress(octets);
-}
-
-void CSetupTcpIp::ShowCheck(int id, bool shown) const {
-  if (QWidget* check = Controls().Widget(id)) check->setVisible(shown);
+  control.SetAddress(octets);
 }
 
 void CSetupTcpIp::HideChecks() const {
-  for (int id : kCheckIds) ShowCheck(id, false);
+  for (QWidget* check : m_ui.checks) check->hide();
 }
 
-void CSetupTcpIp::EnableApply(bool enable) const { Ctl<QPushButton>(kApplyId)->setEnabled(enable); }
+void CSetupTcpIp::EnableApply(bool enable) const { m_ui.apply->setEnabled(enable); }
 
 }  // namespace cv::gui

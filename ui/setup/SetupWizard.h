@@ -1,6 +1,6 @@
 #pragma once
 // Builds a Device Setup wizard: the frame, the unit page and the tab page, in order.
-#include "app/GuiContext.h"
+#include "gui/GuiContext.h"
 #include "ui/setup/SetupMain.h"
 
 namespace cv::gui {

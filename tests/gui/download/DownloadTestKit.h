@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/IpAddressCtrl.h"
+#include "gui/IpAddressCtrl.h"
 #include "files/SettingsFile.h"
 #include "support/GuiHarness.h"
 

@@ -67,7 +67,7 @@ class CWizardDriver {
 
   // Page 2's "Open", then the file typed into the file dialog's name field and accepted.
   bool OpenFile(const std::string& path) const {
-    auto* open = Page2()->Ctl<QPushButton>(gui::CDownloadSub2::kOpenId);
+    auto* open = Page2()->Controls().Bind<QPushButton>(gui::CDownloadSub2::kOpenId);
     if (!open) return false;
     QTest::mouseClick(open, Qt::LeftButton);
     QFileDialog* dialog = nullptr;
@@ -82,7 +82,7 @@ class CWizardDriver {
     return WaitFor([this] { return Page2()->FileDialog() == nullptr; });
   }
 
-  QString Log() const { return TextOf(Page3()->Ctl<QPlainTextEdit>(gui::CDownloadSub3::kLogId)); }
+  QString Log() const { return TextOf(Page3()->Controls().Bind<QPlainTextEdit>(gui::CDownloadSub3::kLogId)); }
 
   QPointer<gui::CDownloadMain> frame;
 

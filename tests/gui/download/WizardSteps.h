@@ -32,7 +32,7 @@ inline bool UnitFound(const CWizardDriver& w, const QString& deviceText) {
 // Page 1 "TCP/IP" chosen from the keyboard, then the connection dialog's Connect; true once the
 // dialog has reported "Connected" and closed itself.
 inline bool ConnectOverTcpIp(const CWizardDriver& w) {
-  auto* port = w.Page1()->Ctl<QComboBox>(gui::CDownloadSub1::kPortId);
+  auto* port = w.Page1()->Controls().Bind<QComboBox>(gui::CDownloadSub1::kPortId);
   QTest::keyClick(port, Qt::Key_Down);
   EXPECT_EQ(port->currentText(), "TCP/IP");
   gui::CTcpIpConnectionDlg* dialog = nullptr;

@@ -15,7 +15,7 @@
 #include "WizardDriver.h"
 #include "WizardFixtures.h"
 #include "WizardSteps.h"
-#include "app/PictureButton.h"
+#include "gui/PictureButton.h"
 #include "app/ZNManagerDlg.h"
 #include "protocol/StatusTexts.h"
 

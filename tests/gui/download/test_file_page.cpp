@@ -57,7 +57,7 @@ TEST(ConnectionPage, ShowsTheUnitFoundAndFollowsTheChosenPort) {
   auto unit = h.StartPtyUnit(BootLoaderUnit());
   ASSERT_TRUE(unit);
   CWizardDriver w(h);
-  auto* port = w.Page1()->Ctl<QComboBox>(Sub1::kPortId);
+  auto* port = w.Page1()->Controls().Bind<QComboBox>(Sub1::kPortId);
   ASSERT_NE(port, nullptr);
   EXPECT_EQ(port->count(), 2);
   EXPECT_EQ(port->itemText(0), "USB");
@@ -80,7 +80,7 @@ TEST(ConnectionPage, ShowsTheUnitFoundAndFollowsTheChosenPort) {
   EXPECT_FALSE(w.Enabled(CNewWizDialog::kNextId));
 
   // "Reconnect (TCP/IP)" opens the dialog again while TCP/IP is chosen.
-  QTest::mouseClick(w.Page1()->Ctl<QPushButton>(Sub1::kReconnectId), Qt::LeftButton);
+  QTest::mouseClick(w.Page1()->Controls().Bind<QPushButton>(Sub1::kReconnectId), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return w.Page1()->ConnectionDialog() != nullptr; }));
   QTest::keyClick(w.Page1()->ConnectionDialog(), Qt::Key_Escape);
   ASSERT_TRUE(WaitFor([&] { return w.Page1()->ConnectionDialog() == nullptr; }));
@@ -90,7 +90,7 @@ TEST(ConnectionPage, ShowsTheUnitFoundAndFollowsTheChosenPort) {
   EXPECT_EQ(port->currentText(), "USB");
   EXPECT_TRUE(UnitFound(w, kDevice));
   // With USB chosen, Reconnect does nothing.
-  QTest::mouseClick(w.Page1()->Ctl<QPushButton>(Sub1::kReconnectId), Qt::LeftButton);
+  QTest::mouseClick(w.Page1()->Controls().Bind<QPushButton>(Sub1::kReconnectId), Qt::LeftButton);
   EXPECT_EQ(w.Page1()->ConnectionDialog(), nullptr);
 }
 
@@ -123,7 +123,7 @@ TEST(FilePage, TheLastFileOpenedIsReopenedOnTheNextRunAndAMissingOneIsReported) 
     EXPECT_EQ(Page2Text(w, Sub2::kFileDeviceId), "ZN-CV3200");
     EXPECT_EQ(Page2Text(w, Sub2::kFileVersionId), "2.03");
     EXPECT_EQ(Page2Text(w, Sub2::kFileDateId), "2020-01-31");
-    EXPECT_FALSE(w.Page2()->Ctl<QCheckBox>(Sub2::kAutoUpdateId)->isChecked());
+    EXPECT_FALSE(w.Page2()->Controls().Bind<QCheckBox>(Sub2::kAutoUpdateId)->isChecked());
     w.Press(CNewWizDialog::kCancelId);
   }
   std::filesystem::remove(file);
@@ -249,7 +249,7 @@ TEST(FilePage, AutoUpdateFetchesTheModelsFileFromTheServerAndRetriesUntilItIsThe
   CWizardDriver w(h);
   ASSERT_TRUE(UnitFound(w, kDevice));
   w.Press(CNewWizDialog::kNextId);
-  EXPECT_TRUE(w.Page2()->Ctl<QCheckBox>(Sub2::kAutoUpdateId)->isChecked());
+  EXPECT_TRUE(w.Page2()->Controls().Bind<QCheckBox>(Sub2::kAutoUpdateId)->isChecked());
   // Nothing on the server yet: the answer is not a firmware file.
   ASSERT_TRUE(WaitFor([&] { return Page2Text(w, Sub2::kFetchStatusId) == "The file was not found"; }, 60000))
       << Std(Page2Text(w, Sub2::kFetchStatusId));
@@ -287,14 +287,14 @@ TEST(FilePage, UncheckingAutoUpdateStopsFetchingAndIsSaved) {
   CWizardDriver w(h);
   ASSERT_TRUE(UnitFound(w, kDevice));
   w.Press(CNewWizDialog::kNextId);
-  auto* box = w.Page2()->Ctl<QCheckBox>(Sub2::kAutoUpdateId);
+  auto* box = w.Page2()->Controls().Bind<QCheckBox>(Sub2::kAutoUpdateId);
   // Nothing answers on the quiet server: the fetch fails and would be tried again.
   ASSERT_TRUE(WaitFor([&] { return Page2Text(w, Sub2::kFetchStatusId) == "Download Unsuccessful"; }, 60000))
       << Std(Page2Text(w, Sub2::kFetchStatusId));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
   EXPECT_EQ(h.Context().settings.Read().autoUpdate, 0);
-  w.Page2()->Ctl<QLineEdit>(Sub2::kFetchStatusId)->clear();
+  w.Page2()->Controls().Bind<QLineEdit>(Sub2::kFetchStatusId)->clear();
   // The retry would have come 10 s after the failure; nothing is fetched any more.
   EXPECT_FALSE(WaitFor([&] { return !Page2Text(w, Sub2::kFetchStatusId).isEmpty(); }, 12000));
   QTest::mouseClick(box, Qt::LeftButton);

@@ -39,8 +39,8 @@ class ProgressPageBench {
   // What the page wrote since the engine's own lines.
   std::string Written() const { return page->LogText().substr(m_before.size()); }
   const std::string& Before() const { return m_before; }
-  QProgressBar* Bar() const { return page->Ctl<QProgressBar>(Sub3::kBarId); }
-  QPlainTextEdit* Log() const { return page->Ctl<QPlainTextEdit>(Sub3::kLogId); }
+  QProgressBar* Bar() const { return page->Controls().Bind<QProgressBar>(Sub3::kBarId); }
+  QPlainTextEdit* Log() const { return page->Controls().Bind<QPlainTextEdit>(Sub3::kLogId); }
   QString BytesLine() const { return TextOf(page->Controls().Widget(Sub3::kRateId)); }
 
   Sub3* page;

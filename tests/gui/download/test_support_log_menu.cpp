@@ -9,7 +9,7 @@
 #include "WizardDriver.h"
 #include "WizardFixtures.h"
 #include "WizardSteps.h"
-#include "ui/SupportLogMenu.h"
+#include "ui/common/SupportLogMenu.h"
 
 namespace cv::test {
 namespace {
@@ -61,7 +61,7 @@ TEST(ProgressPageSupportLog, SavesTheRunsConversationFromEitherMenu) {
   }
 
   // From the log control's menu, after its own items.
-  auto* log = w.Page3()->Ctl<QPlainTextEdit>(gui::CDownloadSub3::kLogId);
+  auto* log = w.Page3()->Controls().Bind<QPlainTextEdit>(gui::CDownloadSub3::kLogId);
   const std::string again = (h.Dir() / "again.txt").string();
   ASSERT_TRUE(ChooseFromContextMenu(log->viewport(), QPoint(5, 5), gui::kSaveSupportLogText));
   ASSERT_TRUE(SaveAs(again));

@@ -14,7 +14,7 @@
 
 #include "DownloadTestKit.h"
 #include "StalledListener.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "ui/connection/TcpIpConnectionDlg.h"
 #include "support/GuiHarness.h"
 #include "ui/download/DownloadMain.h"
 
@@ -38,7 +38,7 @@ class DialogRun {
   QWidget* Control(int id) const { return dialog ? dialog->Controls().Widget(id) : nullptr; }
   QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
   QLineEdit* PortEdit() const { return qobject_cast<QLineEdit*>(Control(Dlg::kPortId)); }
-  gui::CIpAddressCtrl* Address() const { return dialog->Controls().Get<gui::CIpAddressCtrl>(Dlg::kAddressId); }
+  gui::CIpAddressCtrl* Address() const { return dialog->Controls().Bind<gui::CIpAddressCtrl>(Dlg::kAddressId); }
   QString Status() const { return TextOf(Control(Dlg::kStatusId)); }
   bool StatusShown() const { return Control(Dlg::kStatusId) && Control(Dlg::kStatusId)->isVisible(); }
   // The frame answers the registration with its link; Connect is usable from then on.

@@ -4,8 +4,8 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/IpAddressCtrl.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "gui/IpAddressCtrl.h"
+#include "ui/connection/TcpIpConnectionDlg.h"
 #include "ui/setup/SetupTcpIp.h"
 #include "ui/setup/SetupWizard.h"
 
@@ -82,7 +82,7 @@ QString CSetupRun::Box(int id) const { return TextOf(Control(id)); }
 
 void CSetupRun::Connect() {
   if (m_transport == Transport::kPty || !m_server) return;
-  auto* port = UnitPage().Ctl<QComboBox>(gui::CSetupSub1::kPortId);
+  auto* port = UnitPage().Controls().Bind<QComboBox>(gui::CSetupSub1::kPortId);
   if (port->currentIndex() == 1) {
     Click(Control(gui::CSetupSub1::kReconnectId));
   } else {
@@ -90,8 +90,8 @@ void CSetupRun::Connect() {
   }
   QPointer<gui::CTcpIpConnectionDlg> dialog = WaitForWindow<gui::CTcpIpConnectionDlg>();
   ASSERT_TRUE(dialog) << "choosing TCP/IP opens the connection dialog";
-  auto* address = dialog->Controls().Get<gui::CIpAddressCtrl>(gui::CTcpIpConnectionDlg::kAddressId);
-  auto* connect = dialog->Controls().Get<QPushButton>(gui::CTcpIpConnectionDlg::kConnectId);
+  auto* address = dialog->Controls().Bind<gui::CIpAddressCtrl>(gui::CTcpIpConnectionDlg::kAddressId);
+  auto* connect = dialog->Controls().Bind<QPushButton>(gui::CTcpIpConnectionDlg::kConnectId);
   ASSERT_TRUE(WaitFor([&] { return connect->isEnabled(); }));
   const int octets[4] = {127, 0, 0, 1};
   for (int i = 0; i < 4; ++i) TypeInto(address->Field(i), QString::number(octets[i]));
@@ -121,7 +121,7 @@ gui::CMainTabCtrl* CSetupRun::ToTabs() {
 
 bool CSetupRun::WaitFirstTabRead() const {
   auto* network = Tab<gui::CSetupTcpIp>();
-  return network && WaitFor([network] { return network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId)->isEnabled(); });
+  return network && WaitFor([network] { return network->Controls().Bind<QPushButton>(gui::CSetupTcpIp::kApplyId)->isEnabled(); });
 }
 
 void CSetupRun::ClickTab(int index) {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "SetupRun.h"
-#include "app/IpAddressCtrl.h"
+#include "gui/IpAddressCtrl.h"
 #include "ui/setup/SetupRS232.h"
 #include "ui/setup/SetupTcpIp.h"
 
@@ -35,7 +35,7 @@ QStringList MacShown(const N& tab) {
   return out;
 }
 
-QString Address(const N& tab, int id) { return tab.Ctl<gui::CIpAddressCtrl>(id)->Text(); }
+QString Address(const N& tab, int id) { return tab.Controls().Bind<gui::CIpAddressCtrl>(id)->Text(); }
 
 bool CheckShown(const N& tab, int id) { return !tab.Controls().Widget(id)->isHidden(); }
 
@@ -52,8 +52,8 @@ TEST_P(NetworkTab, ShowsWritesAndReadsAgainAfterTheUnitRestarts) {
   ASSERT_NE(run.ToTabs(), nullptr);
   N* tab = run.Tab<N>();
   ASSERT_NE(tab, nullptr);
-  auto* apply = tab->Ctl<QPushButton>(N::kApplyId);
-  auto* port = tab->Ctl<QLineEdit>(N::kPortId);
+  auto* apply = tab->Controls().Bind<QPushButton>(N::kApplyId);
+  auto* port = tab->Controls().Bind<QLineEdit>(N::kPortId);
   ASSERT_TRUE(WaitFor([&] { return apply->isEnabled(); }));
 
   EXPECT_EQ(MacShown(*tab), (QStringList{"00", "12", "A3", "FF", "00", "01"}));
@@ -70,7 +70,7 @@ TEST_P(NetworkTab, ShowsWritesAndReadsAgainAfterTheUnitRestarts) {
   }
 
   // New host address and port; the port box's leading digits count.
-  auto* ip = tab->Ctl<gui::CIpAddressCtrl>(N::kIpId);
+  auto* ip = tab->Controls().Bind<gui::CIpAddressCtrl>(N::kIpId);
   TypeInto(ip->Field(3), "9");
   TypeInto(port, "8000x");
   const std::size_t mark = trace.Commands().size();
@@ -119,16 +119,16 @@ TEST(NetworkTabApply, WaitsForThePortReplyEachTimeTheTabIsShown) {
   ASSERT_TRUE(run.WaitConnected());
   ASSERT_NE(run.ToTabs(), nullptr);
   N* tab = run.Tab<N>();
-  auto* apply = tab->Ctl<QPushButton>(N::kApplyId);
+  auto* apply = tab->Controls().Bind<QPushButton>(N::kApplyId);
   // Every value but the port has come: the engine waits for the port, and so does "Apply".
   ASSERT_TRUE(WaitFor([&] { return Address(*tab, N::kGatewayId) == "10.0.0.1"; }));
   EXPECT_FALSE(apply->isEnabled());
-  EXPECT_EQ(tab->Ctl<QLineEdit>(N::kPortId)->text(), "0");
+  EXPECT_EQ(tab->Controls().Bind<QLineEdit>(N::kPortId)->text(), "0");
 
   // The unit answers again; after the engine has found it anew the port comes and "Apply" with it.
   run.Unit([](CSimUnit& u) { u.SetFaults({}); });
   ASSERT_TRUE(WaitFor([&] { return apply->isEnabled(); }));
-  EXPECT_EQ(tab->Ctl<QLineEdit>(N::kPortId)->text(), "23");
+  EXPECT_EQ(tab->Controls().Bind<QLineEdit>(N::kPortId)->text(), "23");
 
   // Shown again after another tab: disabled until the port has been read again.
   run.Unit([&](CSimUnit& u) { u.SetFaults(faults); });
@@ -149,8 +149,8 @@ TEST(NetworkTabApply, RefusesAPortTheUnitCouldNotBeReachedOn) {
   ASSERT_TRUE(run.WaitConnected());
   ASSERT_NE(run.ToTabs(), nullptr);
   N* tab = run.Tab<N>();
-  auto* apply = tab->Ctl<QPushButton>(N::kApplyId);
-  auto* port = tab->Ctl<QLineEdit>(N::kPortId);
+  auto* apply = tab->Controls().Bind<QPushButton>(N::kApplyId);
+  auto* port = tab->Controls().Bind<QLineEdit>(N::kPortId);
   ASSERT_TRUE(WaitFor([&] { return apply->isEnabled(); }));
 
   TypeInto(port, "123456");

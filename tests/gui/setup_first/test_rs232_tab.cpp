@@ -16,8 +16,8 @@ namespace {
 
 using R = gui::CSetupRS232;
 
-QComboBox* List(const R& tab, int id) { return tab.Ctl<QComboBox>(id); }
-QPushButton* Button(const R& tab, int id) { return tab.Ctl<QPushButton>(id); }
+QComboBox* List(const R& tab, int id) { return tab.Controls().Bind<QComboBox>(id); }
+QPushButton* Button(const R& tab, int id) { return tab.Controls().Bind<QPushButton>(id); }
 bool Visible(const R& tab, int id) { return !tab.Controls().Widget(id)->isHidden(); }
 
 std::vector<QString> LinesShown(const R& tab) {

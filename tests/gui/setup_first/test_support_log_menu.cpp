@@ -14,7 +14,7 @@
 #include "ui/setup/SetupMain.h"
 #include "ui/setup/SetupSub1.h"
 #include "ui/setup/SetupWizard.h"
-#include "ui/SupportLogMenu.h"
+#include "ui/common/SupportLogMenu.h"
 
 namespace cv::test {
 namespace {

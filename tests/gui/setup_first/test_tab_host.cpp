@@ -116,7 +116,7 @@ TEST(TabHost, ReadsTheFirstTabOnceAfterTheConnectionNotWhenBuilding) {
   ASSERT_NE(tabs, nullptr);
   auto* network = run.Tab<gui::CSetupTcpIp>();
   ASSERT_NE(network, nullptr);
-  auto* apply = network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId);
+  auto* apply = network->Controls().Bind<QPushButton>(gui::CSetupTcpIp::kApplyId);
   ASSERT_TRUE(WaitFor([&] { return apply->isEnabled() && run.Frame().Engine().State() == CSetupEngine::kStateIdle; }));
   EXPECT_EQ(trace.Count("(ReadMC)"), 1u) << "one read: the engine's report request after the connection";
   EXPECT_EQ(trace.Count("(ReadRC)"), 0u);
@@ -130,9 +130,9 @@ TEST(TabHost, PagesShareTheDisplayAreaAndKeepTheirStateWhileHidden) {
   gui::CMainTabCtrl* tabs = run.ToTabs();
   ASSERT_NE(tabs, nullptr);
   auto* network = run.Tab<gui::CSetupTcpIp>();
-  auto* apply = network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId);
+  auto* apply = network->Controls().Bind<QPushButton>(gui::CSetupTcpIp::kApplyId);
   ASSERT_TRUE(WaitFor([&] { return apply->isEnabled(); }));
-  auto* port = network->Ctl<QLineEdit>(gui::CSetupTcpIp::kPortId);
+  auto* port = network->Controls().Bind<QLineEdit>(gui::CSetupTcpIp::kPortId);
   TypeInto(port, "8081");
 
   run.ClickTab(1);

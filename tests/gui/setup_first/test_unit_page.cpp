@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "SetupRun.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "ui/connection/TcpIpConnectionDlg.h"
 #include "ui/setup/SetupWizard.h"
 #include "ui/setup/UnitNameText.h"
 
@@ -42,7 +42,7 @@ TEST(UnitPage, StartsWithItsStartValuesAndEveryControlNamed) {
   for (int id : {P::kBootloaderId, P::kFirmwareId, P::kFpgaId, P::kReleaseDateId}) EXPECT_EQ(text(id), "NONE") << id;
   EXPECT_EQ(text(P::kClockId), "");
   EXPECT_EQ(text(P::kNewNameId), "");
-  auto* port = page->Ctl<QComboBox>(P::kPortId);
+  auto* port = page->Controls().Bind<QComboBox>(P::kPortId);
   ASSERT_EQ(port->count(), 2);
   EXPECT_EQ(port->itemText(0), "USB");
   EXPECT_EQ(port->itemText(1), "TCP/IP");
@@ -67,7 +67,7 @@ TEST(UnitPage, StartsWithItsStartValuesAndEveryControlNamed) {
   }
 
   // The rename box stops at 16 characters.
-  auto* rename = page->Ctl<QLineEdit>(P::kNewNameId);
+  auto* rename = page->Controls().Bind<QLineEdit>(P::kNewNameId);
   TypeInto(rename, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(rename->text(), "ABCDEFGHIJKLMNOP");
 }
@@ -77,7 +77,7 @@ TEST(UnitPage, TcpIpOpensTheConnectionDialogAndUsbNeverDoes) {
   auto frame = std::unique_ptr<gui::CSetupMain>(gui::MakeSetupWizard(h.Context(), nullptr));
   frame->show();
   auto* page = static_cast<P*>(frame->Pages().at(0));
-  auto* port = page->Ctl<QComboBox>(P::kPortId);
+  auto* port = page->Controls().Bind<QComboBox>(P::kPortId);
 
   Click(page->Controls().Widget(P::kReconnectId));
   EXPECT_FALSE(DialogShown()) << "Reconnect does nothing while USB is chosen";

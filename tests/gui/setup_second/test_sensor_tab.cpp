@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SmallDialogs.h"
+#include "ui/common/QuestDlg.h"
 #include "msg/Messages.h"
 #include "setup_second/SetupBench.h"
 #include "ui/setup/SetupActiveSensor.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/PictureButton.h"
+#include "gui/PictureButton.h"
 #include "app/SmallDialogs.h"
 #include "app/ZNManagerDlg.h"
 #include "protocol/StatusTexts.h"

@@ -8,10 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/DialogTemplate.h"
-#include "app/IpAddressCtrl.h"
+#include "gui/DialogTemplate.h"
+#include "gui/IpAddressCtrl.h"
 #include "app/SmallDialogs.h"
-#include "link/dialog/UserEdit.h"
+#include "ui/common/QuestDlg.h"
+#include "gui/UserEdit.h"
 #include "support/GuiHarness.h"
 
 namespace cv::test {

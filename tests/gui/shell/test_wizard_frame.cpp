@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/NewWizDialog.h"
-#include "app/NewWizPage.h"
+#include "gui/NewWizDialog.h"
+#include "gui/NewWizPage.h"
 #include "support/GuiHarness.h"
 
 namespace cv::test {
@@ -168,11 +168,9 @@ TEST(WizardFrame, PageIsBuiltOnceAndEnteredAtEveryShowing) {
   frame.show();
   EXPECT_TRUE(first->Created());
   EXPECT_FALSE(second->Created()) << "a page never shown has no window";
-  auto* edit = second->Ctl<QLineEdit>(1009);
-  EXPECT_EQ(edit, nullptr);
+  EXPECT_EQ(second->Controls().Widget(1009), nullptr);
   frame.Next();
-  edit = second->Ctl<QLineEdit>(1009);
-  ASSERT_NE(edit, nullptr);
+  auto* edit = second->Controls().Bind<QLineEdit>(1009);
   edit->setText("kept");
   frame.Back();
   frame.Next();
@@ -180,7 +178,7 @@ TEST(WizardFrame, PageIsBuiltOnceAndEnteredAtEveryShowing) {
   EXPECT_EQ(second->entered, 2);
   EXPECT_EQ(first->created, 1);
   EXPECT_EQ(first->entered, 2);
-  EXPECT_EQ(second->Ctl<QLineEdit>(1009)->text(), "kept");
+  EXPECT_EQ(second->Controls().Bind<QLineEdit>(1009)->text(), "kept");
   // Every page sits at the placeholder's top-left corner.
   EXPECT_EQ(second->pos(), frame.Controls().Widget(CNewWizDialog::kPlaceholderId)->pos());
 }
@@ -193,7 +191,7 @@ TEST(WizardFrame, EscapeOnAPageIsIgnoredAndCancelAsksEveryCreatedPage) {
   frame.AddPage(first);
   frame.AddPage(second);
   frame.show();
-  auto* edit = first->Ctl<QLineEdit>(1009);
+  auto* edit = first->Controls().Bind<QLineEdit>(1009);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_TRUE(frame.isVisible());

@@ -5,7 +5,7 @@
 #include "download/StalledListener.h"
 #include "download/WizardDriver.h"
 #include "files/FirmwareFile.h"
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "ui/connection/TcpIpConnectionDlg.h"
 #include "shots/Shots.h"
 #include "ui/download/DownloadMain.h"
 

@@ -83,9 +83,9 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, int index, bool apply = fal
   gui::CMainTabCtrl* tabs = host->TabCtrl();
   if (!tabs) return frame;
   auto* network = Find<gui::CSetupTcpIp>(frame);
-  test::WaitFor([&] { return network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId)->isEnabled(); });
+  test::WaitFor([&] { return network->Controls().Bind<QPushButton>(gui::CSetupTcpIp::kApplyId)->isEnabled(); });
   if (index == 0 && apply) {
-    QTest::mouseClick(network->Ctl<QPushButton>(gui::CSetupTcpIp::kApplyId), Qt::LeftButton);
+    QTest::mouseClick(network->Controls().Bind<QPushButton>(gui::CSetupTcpIp::kApplyId), Qt::LeftButton);
     test::WaitFor([&] { return !network->Controls().Widget(gui::CSetupTcpIp::kPortCheckId)->isHidden(); });
   }
   if (index != 0) {
@@ -93,11 +93,11 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, int index, bool apply = fal
     auto* rs232 = Find<gui::CSetupRS232>(frame);
     test::WaitFor([&] {
       // The IR control mode is the last value read (a CV3100 has none to show).
-      return rs232->Ctl<QPushButton>(gui::CSetupRS232::kApplyId)->isEnabled() &&
-             (model == SimModel::kCV3100 || rs232->Ctl<QPushButton>(gui::CSetupRS232::kSetIrModeId)->isEnabled());
+      return rs232->Controls().Bind<QPushButton>(gui::CSetupRS232::kApplyId)->isEnabled() &&
+             (model == SimModel::kCV3100 || rs232->Controls().Bind<QPushButton>(gui::CSetupRS232::kSetIrModeId)->isEnabled());
     });
     if (apply) {
-      QTest::mouseClick(rs232->Ctl<QPushButton>(gui::CSetupRS232::kApplyId), Qt::LeftButton);
+      QTest::mouseClick(rs232->Controls().Bind<QPushButton>(gui::CSetupRS232::kApplyId), Qt::LeftButton);
       test::WaitFor([&] { return !rs232->Controls().Widget(gui::CSetupRS232::kCheckIds[4])->isHidden(); });
     }
   }

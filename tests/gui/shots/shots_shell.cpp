@@ -1,5 +1,6 @@
 // The main window and its small dialogs.
 #include "app/SmallDialogs.h"
+#include "ui/common/QuestDlg.h"
 #include "app/ZNManagerDlg.h"
 #include "shots/Shots.h"
 

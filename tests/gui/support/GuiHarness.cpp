@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/GuiMessageBox.h"
+#include "gui/GuiMessageBox.h"
 #include "msg/MessageBox.h"
 
 namespace cv::test {

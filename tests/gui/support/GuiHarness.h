@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GuiContext.h"
+#include "gui/GuiContext.h"
 #include "msg/qt/QtMessageLoop.h"
 #include "sim/SimServer.h"
 #include "support/TextLog.h"

@@ -1,4 +1,4 @@
-#include "app/GuiMessageBox.h"
+#include "gui/GuiMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

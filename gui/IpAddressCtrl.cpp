@@ -1,4 +1,4 @@
-#include "app/IpAddressCtrl.h"
+#include "gui/IpAddressCtrl.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

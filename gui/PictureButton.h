@@ -9,6 +9,8 @@
 namespace cv::gui {
 
 class CPictureButton final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   CPictureButton(const QString& caption, QString normalPicture, QString pressedPicture, QWidget* parent);
 

@@ -1,4 +1,4 @@
-#include "link/dialog/TcpIpConnectionDlg.h"
+#include "ui/connection/TcpIpConnectionDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/IpAddressCtrl.h"
+#include "gui/IpAddressCtrl.h"
 #include "msg/Messages.h"
 
 namespace cv::gui {
@@ -33,21 +33,28 @@ constexpr int kProgressCount = 5;
 
 }  // namespace
 
+const DialogTemplate& CTcpIpConnectionDlg::Template() { return kTemplate; }
+
+CTcpIpConnectionDlg::Ui CTcpIpConnectionDlg::Bind(const CControlMap& map) {
+  return {map.Bind<CIpAddressCtrl>(kAddressId), map.Bind<QLineEdit>(kPortId), map.Bind<QLabel>(kStatusId),
+          map.Bind<QPushButton>(kConnectId), map.Bind<QPushButton>(kCancelId)};
+}
+
 CTcpIpConnectionDlg::CTcpIpConnectionDlg(CGuiContext& context, WindowId engineWindow, QWidget* parent)
-    : QDialog(parent), m_context(context), m_engineWindow(engineWindow), m_units(DialogFont()) {
-  m_controls = BuildControls(*this, kTemplate, m_units);
+    : QDialog(parent),
+      m_context(context),
+      m_engineWindow(engineWindow),
+      m_units(DialogFont()),
+      m_controls(BuildControls(*this, kTemplate, m_units)),
+      m_ui(Bind(m_controls)) {
   MakeWhite(*this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  if (auto* port = m_controls.Get<QLineEdit>(kPortId)) port->setEnabled(false);
-  if (auto* status = m_controls.Widget(kStatusId)) status->hide();
-  if (auto* connectButton = m_controls.Get<QPushButton>(kConnectId)) {
-    // Usable once the frame has named its link (its answer to the registration).
-    connectButton->setEnabled(false);
-    connect(connectButton, &QPushButton::clicked, this, [this] { OnConnect(); });
-  }
-  if (auto* cancel = m_controls.Get<QPushButton>(kCancelId)) {
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  }
+  m_ui.port->setEnabled(false);
+  m_ui.status->hide();
+  // Usable once the frame has named its link (its answer to the registration).
+  m_ui.connectButton->setEnabled(false);
+  connect(m_ui.connectButton, &QPushButton::clicked, this, [this] { OnConnect(); });
+  connect(m_ui.cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 CTcpIpConnectionDlg::~CTcpIpConnectionDlg() { m_link.Detach(); }
@@ -64,15 +71,13 @@ void CTcpIpConnectionDlg::showEvent(QShowEvent* event) {
 
 void CTcpIpConnectionDlg::OnOpening() {
   const SettingsRecord record = m_context.settings.Read();
-  if (auto* address = m_controls.Get<CIpAddressCtrl>(kAddressId)) {
-    address->SetAddress({record.ipAddress[0], record.ipAddress[1], record.ipAddress[2], record.ipAddress[3]});
-  }
+  m_ui.address->SetAddress({record.ipAddress[0], record.ipAddress[1], record.ipAddress[2], record.ipAddress[3]});
   if (m_portEditable) {
-    if (auto* port = m_controls.Get<QLineEdit>(kPortId)) port->setEnabled(true);
+    m_ui.port->setEnabled(true);
     m_port = record.port;
   }
-  if (auto* port = m_controls.Get<QLineEdit>(kPortId)) port->setText(QString::number(m_port));
-  if (auto* status = m_controls.Widget(kStatusId)) status->hide();
+  m_ui.port->setText(QString::number(m_port));
+  m_ui.status->hide();
   m_animationIndex = 0;
   m_connecting = false;
 
@@ -81,9 +86,7 @@ void CTcpIpConnectionDlg::OnOpening() {
 }
 
 int CTcpIpConnectionDlg::TypedPort() const {
-  const auto* edit = m_controls.Get<QLineEdit>(kPortId);
-  if (!edit) return m_port;
-  const QString text = edit->text().left(5);
+  const QString text = m_ui.port->text().left(5);
   int value = 0;
   for (const QChar c : text) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
@@ -98,13 +101,12 @@ void CTcpIpConnectionDlg::OnConnect() {
   if (m_tcp->IsReceiving()) m_tcp->Close();
 
   m_connecting = true;
-  if (auto* status = m_controls.Widget(kStatusId)) status->show();
+  m_ui.status->show();
   ShowStatus(QString::fromLatin1(kProgressTexts[m_animationIndex]));
   ++m_animationIndex;
   m_link.SetTimer(kProgressTimer, kProgressPeriodMs);
 
-  std::array<std::uint8_t, 4> octets{};
-  if (const auto* address = m_controls.Get<CIpAddressCtrl>(kAddressId)) octets = address->Address();
+  const std::array<std::uint8_t, 4> octets = m_ui.address->Address();
   std::snprintf(m_addressText, sizeof m_addressText, "%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
   // The port is read before it is announced, so the frame reconnects to the port this attempt
   // uses (not to the one of the attempt before).
@@ -122,7 +124,7 @@ void CTcpIpConnectionDlg::OnConnect() {
     ShowStatus(QString::fromLatin1(kDisconnected));
     m_connecting = false;
   }
-  if (auto* connectButton = m_controls.Get<QPushButton>(kConnectId)) connectButton->setEnabled(false);
+  m_ui.connectButton->setEnabled(false);
 }
 
 void CTcpIpConnectionDlg::reject() {
@@ -133,7 +135,7 @@ void CTcpIpConnectionDlg::reject() {
     return;
   }
   // Abort the attempt; its failure then arrives as the outcome and shows "Disconnected".
-  if (auto* connectButton = m_controls.Get<QPushButton>(kConnectId)) connectButton->setEnabled(true);
+  m_ui.connectButton->setEnabled(true);
   if (m_tcp && (m_tcp->IsReceiving() || m_tcp->IsOpen())) m_tcp->Close();
 }
 
@@ -148,9 +150,7 @@ void CTcpIpConnectionDlg::OnMessage(const Message& msg) {
   switch (msg.id) {
     case UM_TCP_LINK:
       m_tcp = TakeBuffer<ITcpLink>(msg.wParam);
-      if (auto* connectButton = m_controls.Get<QPushButton>(kConnectId)) {
-        connectButton->setEnabled(m_tcp != nullptr && !m_connecting && !m_connected);
-      }
+      m_ui.connectButton->setEnabled(m_tcp != nullptr && !m_connecting && !m_connected);
       break;
     case UM_TCP_CONNECT_OUTCOME:
       OnOutcome(msg.wParam == 1);
@@ -171,8 +171,8 @@ void CTcpIpConnectionDlg::OnOutcome(bool connected) {
   m_link.KillTimer(kProgressTimer);
   if (connected) {
     m_connected = true;
-    if (auto* cancel = m_controls.Get<QPushButton>(kCancelId)) cancel->setEnabled(false);
-    if (auto* connectButton = m_controls.Get<QPushButton>(kConnectId)) connectButton->setEnabled(false);
+    m_ui.cancel->setEnabled(false);
+    m_ui.connectButton->setEnabled(false);
     ShowStatus(QString::fromLatin1(kConnected));
     m_link.SetTimer(kCloseTimer, kClosePeriodMs);
     return;
@@ -188,10 +188,8 @@ void CTcpIpConnectionDlg::OnProgressTick() {
 }
 
 void CTcpIpConnectionDlg::ShowStatus(const QString& text) {
-  if (auto* status = m_controls.Get<QLabel>(kStatusId)) {
-    status->setText(text);
-    status->show();
-  }
+  m_ui.status->setText(text);
+  m_ui.status->show();
 }
 
 void CTcpIpConnectionDlg::StopAttemptTimers() {

@@ -5,14 +5,16 @@
 // window of the message loop owned by the engine's window.
 #include <QWidget>
 
-#include "app/DialogTemplate.h"
-#include "app/LoopLink.h"
+#include "gui/DialogTemplate.h"
+#include "gui/LoopLink.h"
 
 namespace cv::gui {
 
 class CNewWizDialog;
 
 class CNewWizPage : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CNewWizPage(const DialogTemplate& tmpl);
   ~CNewWizPage() override;
@@ -34,13 +36,13 @@ class CNewWizPage : public QWidget {
 
   // The page's place in the message loop (valid once created in a frame with an engine).
   WindowId Window() const { return m_link.Window(); }
+  // The page's controls by their template ids (tests and tools); page code uses its typed
+  // controls, bound in OnBindControls.
   const CControlMap& Controls() const { return m_controls; }
-  template <class T>
-  T* Ctl(int id) const {
-    return m_controls.Get<T>(id);
-  }
 
  protected:
+  // The page's controls have just been built: the page binds its typed controls here, once.
+  virtual void OnBindControls(const CControlMap& /*controls*/) {}
   // The page's initialisation: its controls exist and it is in the loop. Pages fill their
   // controls and post their registration here.
   virtual void OnInitDialog() {}

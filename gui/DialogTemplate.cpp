@@ -1,4 +1,4 @@
-#include "app/DialogTemplate.h"
+#include "gui/DialogTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,9 +12,11 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "app/Artwork.h"
-#include "app/IpAddressCtrl.h"
-#include "link/dialog/UserEdit.h"
+#include <QtGlobal>
+
+#include "gui/Artwork.h"
+#include "gui/IpAddressCtrl.h"
+#include "gui/UserEdit.h"
 
 namespace cv::gui {
 namespace {
@@ -114,7 +116,7 @@ QString AccessibleText(const QString& caption) {
 }
 
 CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDialogUnits& units) {
-  CControlMap map;
+  CControlMap map(tmpl.id);
   parent.setFont(DialogFont());
   parent.setFixedSize(units.Size(tmpl.width, tmpl.height));
   if (tmpl.caption && *tmpl.caption) parent.setWindowTitle(QString::fromUtf8(tmpl.caption));
@@ -163,12 +165,16 @@ void MakeWhite(QWidget& widget) {
   widget.setAutoFillBackground(true);
 }
 
-void ShowComboText(QWidget* widget, const QString& text) {
-  auto* combo = dynamic_cast<QComboBox*>(widget);
-  if (!combo) return;
-  combo->clear();
-  combo->addItem(text);
-  combo->setCurrentIndex(0);
+void ShowComboText(QComboBox& combo, const QString& text) {
+  combo.clear();
+  combo.addItem(text);
+  combo.setCurrentIndex(0);
+}
+
+void CControlMap::Unbound(int id, const char* className) const {
+  const QWidget* widget = Widget(id);
+  qFatal("window template %d: control %d %s, expected a %s", m_templateId, id,
+         widget ? "is of another kind" : "is missing", className);
 }
 
 }  // namespace cv::gui

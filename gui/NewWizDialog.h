@@ -7,10 +7,11 @@
 // a one-page wizard); Back to the first page disables Back and Finish; Next to the last page
 // disables Next and Finish and enables Back; any refusal leaves page and buttons as they were.
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <vector>
 
-#include "app/DialogTemplate.h"
+#include "gui/DialogTemplate.h"
 #include "msg/Message.h"
 #include "protocol/WizardFrame.h"
 
@@ -19,6 +20,8 @@ namespace cv::gui {
 class CNewWizPage;
 
 class CNewWizDialog : public QDialog, public IWizardFrame {
+  Q_OBJECT
+
  public:
   // Control ids every frame template has.
   static constexpr int kPlaceholderId = 1003;
@@ -64,7 +67,8 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   WindowId EngineWindow() const { return m_engineWindow; }
   const CDialogUnits& Units() const { return m_units; }
   const CControlMap& Controls() const { return m_controls; }
-  QPushButton* Button(int id) const { return m_controls.Get<QPushButton>(id); }
+  // One of the frame's four buttons by its id; null for another id.
+  QPushButton* Button(int id) const;
   QString StatusText() const;
 
  protected:
@@ -90,9 +94,20 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   // found and shown. The page shown, or null (page, index and buttons as they were).
   CNewWizPage* Move(int step);
 
+  // The controls every frame template has.
+  struct Ui {
+    QWidget* placeholder;
+    QLabel* status;
+    QPushButton* back;
+    QPushButton* next;
+    QPushButton* finish;
+    QPushButton* cancel;
+  };
+  static Ui Bind(const CControlMap& map, int statusId);
+
   CDialogUnits m_units;
   CControlMap m_controls;
-  int m_statusId;
+  Ui m_ui;
   std::vector<CNewWizPage*> m_pages;
   int m_currentIndex = 0;
   bool m_initialised = false;

@@ -1,20 +1,38 @@
-#include "app/NewWizDialog.h"
+#include "gui/NewWizDialog.h"
 
 #include <QLabel>
+#include <algorithm>
 
-#include "app/NewWizPage.h"
+#include "gui/NewWizPage.h"
 
 namespace cv::gui {
 
 CNewWizDialog::CNewWizDialog(const DialogTemplate& tmpl, int statusId, QWidget* parent)
-    : QDialog(parent), m_units(DialogFont()), m_statusId(statusId) {
-  m_controls = BuildControls(*this, tmpl, m_units);
+    : QDialog(parent),
+      m_units(DialogFont()),
+      m_controls(BuildControls(*this, tmpl, m_units)),
+      m_ui(Bind(m_controls, statusId)) {
   MakeWhite(*this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  if (auto* b = Button(kBackId)) connect(b, &QPushButton::clicked, this, [this] { Back(); });
-  if (auto* b = Button(kNextId)) connect(b, &QPushButton::clicked, this, [this] { Next(); });
-  if (auto* b = Button(kFinishId)) connect(b, &QPushButton::clicked, this, [this] { Finish(); });
-  if (auto* b = Button(kCancelId)) connect(b, &QPushButton::clicked, this, [this] { CancelCommand(); });
+  connect(m_ui.back, &QPushButton::clicked, this, [this] { Back(); });
+  connect(m_ui.next, &QPushButton::clicked, this, [this] { Next(); });
+  connect(m_ui.finish, &QPushButton::clicked, this, [this] { Finish(); });
+  connect(m_ui.cancel, &QPushButton::clicked, this, [this] { CancelCommand(); });
+}
+
+CNewWizDialog::Ui CNewWizDialog::Bind(const CControlMap& map, int statusId) {
+  return {map.Bind<QWidget>(kPlaceholderId), map.Bind<QLabel>(statusId),  map.Bind<QPushButton>(kBackId),
+          map.Bind<QPushButton>(kNextId),    map.Bind<QPushButton>(kFinishId), map.Bind<QPushButton>(kCancelId)};
+}
+
+QPushButton* CNewWizDialog::Button(int id) const {
+  switch (id) {
+    case kBackId: return m_ui.back;
+    case kNextId: return m_ui.next;
+    case kFinishId: return m_ui.finish;
+    case kCancelId: return m_ui.cancel;
+    default: return nullptr;
+  }
 }
 
 CNewWizDialog::~CNewWizDialog() { DestroyPages(); }
@@ -65,7 +83,7 @@ bool CNewWizDialog::ActivatePage(CNewWizPage* page) {
   if (!page) return false;
   if (!page->m_created && !page->Create(*this)) return false;
   if (!DeactivatePage()) return false;
-  if (const QWidget* placeholder = m_controls.Widget(kPlaceholderId)) page->move(placeholder->pos());
+  page->move(m_ui.placeholder->pos());
   page->setEnabled(true);
   page->show();
   page->raise();
@@ -160,23 +178,12 @@ void CNewWizDialog::DestroyPages() {
   OnFrameDestroy();
 }
 
-void CNewWizDialog::SetStatusText(const std::string& text) {
-  if (auto* label = m_controls.Get<QLabel>(m_statusId)) label->setText(QString::fromStdString(text));
-}
+void CNewWizDialog::SetStatusText(const std::string& text) { m_ui.status->setText(QString::fromStdString(text)); }
 
-QString CNewWizDialog::StatusText() const {
-  const auto* label = m_controls.Get<QLabel>(m_statusId);
-  return label ? label->text() : QString();
-}
+QString CNewWizDialog::StatusText() const { return m_ui.status->text(); }
 
-void CNewWizDialog::EnableNext(bool enable) {
-  if (auto* b = Button(kNextId)) b->setEnabled(enable);
-}
-void CNewWizDialog::EnableBack(bool enable) {
-  if (auto* b = Button(kBackId)) b->setEnabled(enable);
-}
-void CNewWizDialog::EnableFinish(bool enable) {
-  if (auto* b = Button(kFinishId)) b->setEnabled(enable);
-}
+void CNewWizDialog::EnableNext(bool enable) { m_ui.next->setEnabled(enable); }
+void CNewWizDialog::EnableBack(bool enable) { m_ui.back->setEnabled(enable); }
+void CNewWizDialog::EnableFinish(bool enable) { m_ui.finish->setEnabled(enable); }
 
 }  // namespace cv::gui

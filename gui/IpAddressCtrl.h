@@ -11,6 +11,8 @@
 namespace cv::gui {
 
 class CIpAddressCtrl : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CIpAddressCtrl(QWidget* parent = nullptr);
 

@@ -1,10 +1,10 @@
-#include "app/PictureButton.h"
+#include "gui/PictureButton.h"
 
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-#include "app/Artwork.h"
+#include "gui/Artwork.h"
 
 namespace cv::gui {
 

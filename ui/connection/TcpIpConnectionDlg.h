@@ -11,15 +11,22 @@
 //
 // Run it with open() (window-modal, no nested event loop) and go on in its finished signal.
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
-#include "app/DialogTemplate.h"
-#include "app/GuiContext.h"
-#include "app/LoopLink.h"
+#include "gui/DialogTemplate.h"
+#include "gui/GuiContext.h"
+#include "gui/LoopLink.h"
 #include "link/Links.h"
 
 namespace cv::gui {
 
+class CIpAddressCtrl;
+
 class CTcpIpConnectionDlg : public QDialog {
+  Q_OBJECT
+
  public:
   static constexpr int kTemplateId = 139;
   static constexpr int kAddressId = 1021;
@@ -36,6 +43,16 @@ class CTcpIpConnectionDlg : public QDialog {
 
   static constexpr const char* kConnected = "Connected";
   static constexpr const char* kDisconnected = "Disconnected";
+
+  struct Ui {
+    CIpAddressCtrl* address;
+    QLineEdit* port;
+    QLabel* status;
+    QPushButton* connectButton;
+    QPushButton* cancel;
+  };
+  static const DialogTemplate& Template();
+  static Ui Bind(const CControlMap& map);
 
   // engineWindow: the wizard engine's window (the frame's `Engine().Window()`); the dialog's own
   // loop window is owned by it, so the engine sees the dialog's posts in pre-translation.
@@ -71,6 +88,7 @@ class CTcpIpConnectionDlg : public QDialog {
   WindowId m_engineWindow;
   CDialogUnits m_units;
   CControlMap m_controls;
+  Ui m_ui;
   CLoopLink m_link;
 
   ITcpLink* m_tcp = nullptr;  // the frame's link, from UM_TCP_LINK

@@ -1,8 +1,8 @@
-#include "app/NewWizPage.h"
+#include "gui/NewWizPage.h"
 
 #include <QKeyEvent>
 
-#include "app/NewWizDialog.h"
+#include "gui/NewWizDialog.h"
 
 namespace cv::gui {
 
@@ -17,6 +17,7 @@ const CDialogUnits& CNewWizPage::Units() const { return m_frame->Units(); }
 bool CNewWizPage::CreatePageWindow() {
   m_controls = BuildControls(*this, m_template, m_frame->Units());
   MakeWhite(*this);
+  OnBindControls(m_controls);
   return true;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // Every window is described as data: a table of controls (id, kind, caption, position and size
 // in dialog units), as the original resource templates were. One builder turns a table into
-// widgets, so the window classes hold behaviour only and look their controls up by id.
+// widgets, so the window classes hold behaviour only. Each window declares a struct of typed
+// control pointers beside its table and binds it once, when its controls are built.
+#include <QComboBox>
 #include <QString>
 #include <QWidget>
 #include <span>
 #include <unordered_map>
 
-#include "app/DialogUnits.h"
+#include "gui/DialogUnits.h"
 
 namespace cv::gui {
 
@@ -50,21 +52,33 @@ struct DialogTemplate {
   std::span<const ControlSpec> controls;
 };
 
-// The controls of one window by id.
+// The controls of one window by id, as built from its template.
 class CControlMap {
  public:
+  CControlMap() = default;
+  explicit CControlMap(int templateId) : m_templateId(templateId) {}
+
   void Add(int id, QWidget* widget) { m_widgets[id] = widget; }
+  // Null when the template has no control with this id.
   QWidget* Widget(int id) const {
     const auto it = m_widgets.find(id);
     return it == m_widgets.end() ? nullptr : it->second;
   }
-  // The control as its widget class; null when the id is unknown or of another kind.
+  // The control as its widget class, for a window's typed controls. A table that lacks the id
+  // or gives it another kind is a programming error: the program stops at the window's first
+  // build with the template and the id in the message, instead of misbehaving later.
   template <class T>
-  T* Get(int id) const {
-    return dynamic_cast<T*>(Widget(id));
+  T* Bind(int id) const {
+    T* widget = dynamic_cast<T*>(Widget(id));
+    if (!widget) Unbound(id, T::staticMetaObject.className());
+    return widget;
   }
+  int TemplateId() const { return m_templateId; }
 
  private:
+  [[noreturn]] void Unbound(int id, const char* className) const;
+
+  int m_templateId = 0;
   std::unordered_map<int, QWidget*> m_widgets;
 };
 
@@ -80,6 +94,6 @@ void MakeWhite(QWidget& widget);
 QString AccessibleText(const QString& caption);
 
 // A drop-down list used to show one text (the original's combo box used as a display).
-void ShowComboText(QWidget* combo, const QString& text);
+void ShowComboText(QComboBox& combo, const QString& text);
 
 }  // namespace cv::gui

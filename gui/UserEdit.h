@@ -8,6 +8,8 @@
 namespace cv::gui {
 
 class CUserEdit : public QLineEdit {
+  Q_OBJECT
+
  public:
   explicit CUserEdit(const QString& text = {}, QWidget* parent = nullptr) : QLineEdit(text, parent) {
     // Read-only also keeps the context menu's Paste and drag and drop from changing the text.
