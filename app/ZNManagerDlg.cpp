@@ -23,20 +23,20 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec kButtons[] = {
-    {CZNManagerDlg::kDownloadButton, "Firmware Download", ":/art/button-download.svg",
+    {CZNManagerDlg::kDownloadButton, QT_TRANSLATE_NOOP("cv::gui::CZNManagerDlg", "Firmware Download"), ":/art/button-download.svg",
      ":/art/button-download-pressed.svg", 7, 7, 239, 41},
-    {CZNManagerDlg::kSetupButton, "Setup", ":/art/button-setup.svg", ":/art/button-setup-pressed.svg", 7, 56, 239, 41},
-    {CZNManagerDlg::kSupportButton, "Support", ":/art/button-support.svg", ":/art/button-support-pressed.svg", 7,
+    {CZNManagerDlg::kSetupButton, QT_TRANSLATE_NOOP("cv::gui::CZNManagerDlg", "Setup"), ":/art/button-setup.svg", ":/art/button-setup-pressed.svg", 7, 56, 239, 41},
+    {CZNManagerDlg::kSupportButton, QT_TRANSLATE_NOOP("cv::gui::CZNManagerDlg", "Support"), ":/art/button-support.svg", ":/art/button-support-pressed.svg", 7,
      105, 239, 41},
 };
 
-constexpr const char* kAboutItem = "&About ZNManager...";
+constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("cv::gui::CZNManagerDlg", "&About ZNManager...");
 
 }  // namespace
 
 CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_units(DialogFont()) {
-  setWindowTitle(QStringLiteral("Corvane Device Manager Ver1.10"));
+  setWindowTitle(tr("Corvane Device Manager Ver1.10"));
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -44,7 +44,7 @@ CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
   setFixedSize(m_units.Size(253, 153));
   MakeWhite(*this);
   for (const ButtonSpec& control : kButtons) {
-    auto* button = new CPictureButton(QString::fromUtf8(control.caption), QString::fromUtf8(control.normal),
+    auto* button = new CPictureButton(tr(control.caption), QString::fromUtf8(control.normal),
                                       QString::fromUtf8(control.pressed), this);
     button->setObjectName(QStringLiteral("ctl%1").arg(control.id));
     button->setGeometry(m_units.Rect(control.x, control.y, control.w, control.h));
@@ -85,7 +85,7 @@ void CZNManagerDlg::OpenAbout() {
 
 void CZNManagerDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  QAction* about = menu.addAction(QString::fromUtf8(kAboutItem));
+  QAction* about = menu.addAction(tr(kAboutItem));
   about->setShortcut(QKeySequence(Qt::Key_F1));
   about->setEnabled(!m_running);
   if (menu.exec(event->globalPos()) == about) OpenAbout();

@@ -1,6 +1,7 @@
 #include "gui/DialogTemplate.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -21,14 +22,19 @@
 namespace cv::gui {
 namespace {
 
+// A table's caption in the user's language; the English text when no translation is loaded.
+QString Caption(const char* text) { return QCoreApplication::translate(kTemplateContext, text ? text : ""); }
+
 QWidget* MakeLabel(QWidget& parent, const ControlSpec& control, Qt::Alignment align) {
-  auto* label = new QLabel(QString::fromUtf8(control.text), &parent);
+  auto* label = new QLabel(Caption(control.text), &parent);
   label->setAlignment(align | Qt::AlignTop);
   return label;
 }
 
 QWidget* MakeControl(QWidget& parent, const ControlSpec& control, const CDialogUnits& units) {
-  const QString text = QString::fromUtf8(control.text ? control.text : "");
+  // A picture's "caption" is the name of its artwork, never translated.
+  const QString text = control.kind == Ctl::kPicture ? QString::fromUtf8(control.text ? control.text : "")
+                                                      : Caption(control.text);
   switch (control.kind) {
     case Ctl::kLabel: return MakeLabel(parent, control, Qt::AlignLeft);
     case Ctl::kLabelCenter: return MakeLabel(parent, control, Qt::AlignHCenter);
@@ -119,7 +125,7 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
   CControlMap map(tmpl.id);
   parent.setFont(DialogFont());
   parent.setFixedSize(units.Size(tmpl.width, tmpl.height));
-  if (tmpl.caption && *tmpl.caption) parent.setWindowTitle(QString::fromUtf8(tmpl.caption));
+  if (tmpl.caption && *tmpl.caption) parent.setWindowTitle(Caption(tmpl.caption));
 
   std::vector<std::pair<const ControlSpec*, QWidget*>> made;
   QWidget* previousFocusable = nullptr;
@@ -133,7 +139,7 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
       widget->move(units.X(control.x), units.Y(control.y));
     }
     if (control.text && *control.text && control.kind != Ctl::kPicture) {
-      widget->setAccessibleName(AccessibleText(QString::fromUtf8(control.text)));
+      widget->setAccessibleName(AccessibleText(Caption(control.text)));
     }
     if (control.id != 0) {
       widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
@@ -150,7 +156,7 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
     if (IsLabel(control->kind) && control->buddy != 0) {
       if (QWidget* buddy = map.Widget(control->buddy)) {
         static_cast<QLabel*>(widget)->setBuddy(buddy);
-        buddy->setAccessibleName(AccessibleText(QString::fromUtf8(control->text)));
+        buddy->setAccessibleName(AccessibleText(Caption(control->text)));
       }
     }
   }

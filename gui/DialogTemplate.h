@@ -37,6 +37,10 @@ enum class Ctl {
   kPlaceholder,    // invisible static whose rectangle marks where something goes
 };
 
+// The translation context of every table's captions: a table writes its texts as
+// QT_TRANSLATE_NOOP("Window", "...") so that lupdate finds them, and the builder translates them.
+inline constexpr const char* kTemplateContext = "Window";
+
 struct ControlSpec {
   int id;  // 0 for controls the code never looks up
   Ctl kind;

@@ -19,7 +19,7 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
     field->setMaxLength(3);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), field));
     field->installEventFilter(this);
-    field->setAccessibleName(QStringLiteral("Octet %1").arg(i + 1));
+    field->setAccessibleName(tr("Octet %1").arg(i + 1));
     QObject::connect(field, &QLineEdit::textEdited, this, [this, i] { OnEdited(i); });
     m_fields[static_cast<std::size_t>(i)] = field;
   }

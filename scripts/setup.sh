@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev qt6-svg-dev qt6-l10n-tools
   fonts-dejavu-core
   dbus-daemon
   libcurl4-openssl-dev

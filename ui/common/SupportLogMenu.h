@@ -2,6 +2,7 @@
 // "Save support log..." on a wizard page: an item of the page's context menu (and of a text
 // control's own menu, after its standard items) that asks where to save the frame's support log
 // and writes it there. Nothing is written unless the user chooses a file.
+#include <QCoreApplication>
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
@@ -15,12 +16,12 @@
 
 namespace cv::gui {
 
-inline constexpr const char* kSaveSupportLogText = "Save support log...";
+inline constexpr const char* kSaveSupportLogText = QT_TRANSLATE_NOOP("SupportLogMenu", "Save support log...");
 
 // Opens the save dialog (window-modal, through open()); the log is saved when a file is chosen.
 inline void AskAndSaveSupportLog(QWidget* parent, const std::function<CSupportLog*()>& log) {
-  auto* dialog = new QFileDialog(parent, QStringLiteral("Save support log"), QString(),
-                                 QStringLiteral("Text files (*.txt);;All files (*)"));
+  auto* dialog = new QFileDialog(parent, QCoreApplication::translate("SupportLogMenu", "Save support log"), QString(),
+                                 QCoreApplication::translate("SupportLogMenu", "Text files (*.txt);;All files (*)"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setDefaultSuffix(QStringLiteral("txt"));
   dialog->selectFile(QStringLiteral("corvane-support-log.txt"));
@@ -36,7 +37,7 @@ inline void AskAndSaveSupportLog(QWidget* parent, const std::function<CSupportLo
 
 // Adds the item to page's context menu, and to text's own menu when given.
 inline void AddSupportLogMenu(QWidget* page, std::function<CSupportLog*()> log, QPlainTextEdit* text = nullptr) {
-  auto* action = new QAction(QString::fromLatin1(kSaveSupportLogText), page);
+  auto* action = new QAction(QCoreApplication::translate("SupportLogMenu", kSaveSupportLogText), page);
   QObject::connect(action, &QAction::triggered, page, [page, log] { AskAndSaveSupportLog(page, log); });
   page->addAction(action);
   page->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -15,20 +15,22 @@ namespace {
 using Dlg = CTcpIpConnectionDlg;
 
 constexpr ControlSpec kControls[] = {
-    {0, Ctl::kGroup, "TCPIP Setting", 7, 7, 170, 60},
-    {0, Ctl::kLabel, "IP Address :", 17, 20, 0, 0, Dlg::kAddressId},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "TCPIP Setting"), 7, 7, 170, 60},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "IP Address :"), 17, 20, 0, 0, Dlg::kAddressId},
     {Dlg::kAddressId, Ctl::kIpAddress, "", 65, 17, 100, 12},
-    {0, Ctl::kLabel, "Port :", 38, 38, 0, 0, Dlg::kPortId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Port :"), 38, 38, 0, 0, Dlg::kPortId},
     {Dlg::kPortId, Ctl::kEdit, "", 65, 36, 28, 12},
-    {0, Ctl::kLabel, "Status :", 31, 53, 0, 0, Dlg::kStatusId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Status :"), 31, 53, 0, 0, Dlg::kStatusId},
     {Dlg::kStatusId, Ctl::kLabel, "", 66, 53, 96, 8},
-    {Dlg::kConnectId, Ctl::kDefaultButton, "Connect", 25, 70, 50, 14},
-    {Dlg::kCancelId, Ctl::kButton, "Cancel", 115, 70, 50, 14},
+    {Dlg::kConnectId, Ctl::kDefaultButton, QT_TRANSLATE_NOOP("Window", "Connect"), 25, 70, 50, 14},
+    {Dlg::kCancelId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Cancel"), 115, 70, 50, 14},
 };
-constexpr DialogTemplate kTemplate{Dlg::kTemplateId, "TCPIP Connection", 186, 91, kControls};
+constexpr DialogTemplate kTemplate{Dlg::kTemplateId, QT_TRANSLATE_NOOP("Window", "TCPIP Connection"), 186, 91, kControls};
 
-constexpr const char* kProgressTexts[] = {"Connecting.", "Connecting..", "Connecting...", "Connecting....",
-                                          "Connecting....."};
+constexpr const char* kProgressTexts[] = {
+    QT_TRANSLATE_NOOP("cv::gui::CTcpIpConnectionDlg", "Connecting."), QT_TRANSLATE_NOOP("cv::gui::CTcpIpConnectionDlg", "Connecting.."),
+    QT_TRANSLATE_NOOP("cv::gui::CTcpIpConnectionDlg", "Connecting..."), QT_TRANSLATE_NOOP("cv::gui::CTcpIpConnectionDlg", "Connecting...."),
+    QT_TRANSLATE_NOOP("cv::gui::CTcpIpConnectionDlg", "Connecting.....")};
 constexpr int kProgressCount = 5;
 
 }  // namespace
@@ -102,7 +104,7 @@ void CTcpIpConnectionDlg::OnConnect() {
 
   m_connecting = true;
   m_ui.status->show();
-  ShowStatus(QString::fromLatin1(kProgressTexts[m_animationIndex]));
+  ShowStatus(tr(kProgressTexts[m_animationIndex]));
   ++m_animationIndex;
   m_link.SetTimer(kProgressTimer, kProgressPeriodMs);
 
@@ -121,7 +123,7 @@ void CTcpIpConnectionDlg::OnConnect() {
 
   if (m_tcp->Connect(m_addressText, port) == 0) {
     m_link.KillTimer(kProgressTimer);
-    ShowStatus(QString::fromLatin1(kDisconnected));
+    ShowStatus(tr(kDisconnected));
     m_connecting = false;
   }
   m_ui.connectButton->setEnabled(false);
@@ -173,18 +175,18 @@ void CTcpIpConnectionDlg::OnOutcome(bool connected) {
     m_connected = true;
     m_ui.cancel->setEnabled(false);
     m_ui.connectButton->setEnabled(false);
-    ShowStatus(QString::fromLatin1(kConnected));
+    ShowStatus(tr(kConnected));
     m_link.SetTimer(kCloseTimer, kClosePeriodMs);
     return;
   }
   m_connecting = false;
-  ShowStatus(QString::fromLatin1(kDisconnected));
+  ShowStatus(tr(kDisconnected));
 }
 
 void CTcpIpConnectionDlg::OnProgressTick() {
   if (m_animationIndex < kProgressCount) ++m_animationIndex;
   if (m_animationIndex == kProgressCount) m_animationIndex = 0;
-  ShowStatus(QString::fromLatin1(kProgressTexts[m_animationIndex]));
+  ShowStatus(tr(kProgressTexts[m_animationIndex]));
 }
 
 void CTcpIpConnectionDlg::ShowStatus(const QString& text) {

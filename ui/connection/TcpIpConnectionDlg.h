@@ -41,8 +41,8 @@ class CTcpIpConnectionDlg : public QDialog {
   static constexpr unsigned kClosePeriodMs = 1000;
   static constexpr int kDefaultPort = 23;
 
-  static constexpr const char* kConnected = "Connected";
-  static constexpr const char* kDisconnected = "Disconnected";
+  static constexpr const char* kConnected = QT_TR_NOOP("Connected");
+  static constexpr const char* kDisconnected = QT_TR_NOOP("Disconnected");
 
   struct Ui {
     CIpAddressCtrl* address;

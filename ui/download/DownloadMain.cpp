@@ -10,13 +10,13 @@ namespace {
 
 constexpr ControlSpec kControls[] = {
     {CNewWizDialog::kPlaceholderId, Ctl::kPlaceholder, "", 7, 7, 306, 198},
-    {0, Ctl::kLabel, "Status : ", 14, 217, 0, 0, CDownloadMain::kStatusId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Status : "), 14, 217, 0, 0, CDownloadMain::kStatusId},
     {CDownloadMain::kStatusId, Ctl::kLabel, "", 45, 217, 268, 8},
     {0, Ctl::kGroup, "", 7, 228, 306, 27},
-    {CNewWizDialog::kBackId, Ctl::kButton, "< Back", 22, 237, 50, 14},
-    {CNewWizDialog::kNextId, Ctl::kButton, "Next >", 79, 237, 50, 14},
-    {CNewWizDialog::kFinishId, Ctl::kButton, "Finish", 142, 237, 50, 14},
-    {CNewWizDialog::kCancelId, Ctl::kButton, "Cancel", 257, 237, 50, 14},
+    {CNewWizDialog::kBackId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "< Back"), 22, 237, 50, 14},
+    {CNewWizDialog::kNextId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Next >"), 79, 237, 50, 14},
+    {CNewWizDialog::kFinishId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Finish"), 142, 237, 50, 14},
+    {CNewWizDialog::kCancelId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Cancel"), 257, 237, 50, 14},
 };
 constexpr DialogTemplate kTemplate{CDownloadMain::kTemplateId, CDownloadMain::kCaption, 320, 259, kControls};
 

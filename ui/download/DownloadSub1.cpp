@@ -11,16 +11,16 @@ using Page = CDownloadSub1;
 
 constexpr ControlSpec kControls[] = {
     {0, Ctl::kPicture, ":/art/page-connection.svg", 4, 8, 72, 182},
-    {Page::kTitleId, Ctl::kTitle, "Step1 : Cable Connection", 84, 6, 216, 14},
-    {0, Ctl::kGroup, "Connection Port", 84, 28, 216, 62},
-    {0, Ctl::kLabel, "Port:", 94, 46, 0, 0, Page::kPortId},
+    {Page::kTitleId, Ctl::kTitle, QT_TRANSLATE_NOOP("Window", "Step1 : Cable Connection"), 84, 6, 216, 14},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Connection Port"), 84, 28, 216, 62},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Port:"), 94, 46, 0, 0, Page::kPortId},
     {Page::kPortId, Ctl::kCombo, "", 122, 43, 72, 14},
-    {Page::kReconnectId, Ctl::kButton, "Reconnect (TCP/IP)", 202, 42, 88, 15},
-    {0, Ctl::kLabel, "Note : Choose connection port", 94, 70, 196, 9},
-    {0, Ctl::kGroup, "Connected Devices", 84, 100, 216, 72},
-    {0, Ctl::kLabel, "Device Name:", 94, 121, 0, 0, Page::kDeviceId},
+    {Page::kReconnectId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Reconnect (TCP/IP)"), 202, 42, 88, 15},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Note : Choose connection port"), 94, 70, 196, 9},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Connected Devices"), 84, 100, 216, 72},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Device Name:"), 94, 121, 0, 0, Page::kDeviceId},
     {Page::kDeviceId, Ctl::kCombo, "", 172, 118, 118, 14},
-    {0, Ctl::kLabel, "Bootloader Version : ", 94, 147, 0, 0, Page::kBootVersionId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Bootloader Version : "), 94, 147, 0, 0, Page::kBootVersionId},
     {Page::kBootVersionId, Ctl::kDisplay, "", 172, 144, 118, 13},
 };
 constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};

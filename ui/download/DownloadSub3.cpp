@@ -14,11 +14,11 @@ using Page = CDownloadSub3;
 
 constexpr ControlSpec kControls[] = {
     {0, Ctl::kPicture, ":/art/page-progress.svg", 4, 8, 72, 182},
-    {Page::kTitleId, Ctl::kTitle, "Last Step : Firmware Download", 84, 6, 216, 14},
-    {0, Ctl::kGroup, "Firmware Download Progress", 84, 26, 216, 48},
+    {Page::kTitleId, Ctl::kTitle, QT_TRANSLATE_NOOP("Window", "Last Step : Firmware Download"), 84, 6, 216, 14},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Firmware Download Progress"), 84, 26, 216, 48},
     {Page::kBarId, Ctl::kProgress, "", 92, 40, 200, 12},
     {Page::kRateId, Ctl::kLabel, "", 92, 58, 200, 9},
-    {0, Ctl::kGroup, "Firmware Download Status", 84, 80, 216, 110},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Firmware Download Status"), 84, 80, 216, 110},
     {Page::kLogId, Ctl::kLog, "", 92, 93, 200, 90},
 };
 constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};

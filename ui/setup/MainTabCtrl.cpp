@@ -20,8 +20,13 @@ struct TabSpec {
 };
 
 constexpr TabSpec kSevenTabs[] = {
-    {"TCP/IP", 145, 0},      {"RS232/IR", 149, 1},        {"I/O IR", 150, 2},  {"I/O RS232", 151, 3},
-    {"I/O Trigger", 175, 4}, {"I/O Port/Sensor", 152, 5}, {"Status", 154, 6},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "TCP/IP"), 145, 0},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "RS232/IR"), 149, 1},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "I/O IR"), 150, 2},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "I/O RS232"), 151, 3},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "I/O Trigger"), 175, 4},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "I/O Port/Sensor"), 152, 5},
+    {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "Status"), 154, 6},
 };
 // The application's style with narrower margins beside a tab's label.
 class CNarrowTabStyle final : public QProxyStyle {
@@ -33,13 +38,15 @@ class CNarrowTabStyle final : public QProxyStyle {
   }
 };
 
-constexpr TabSpec kThreeTabs[] = {{"TCP/IP", 145, 0}, {"ZigBee RS232", 149, 1}, {"Status", 154, 6}};
+constexpr TabSpec kThreeTabs[] = {{QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "TCP/IP"), 145, 0},
+                                  {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "ZigBee RS232"), 149, 1},
+                                  {QT_TRANSLATE_NOOP("cv::gui::CMainTabCtrl", "Status"), 154, 6}};
 
 }  // namespace
 
 CMainTabCtrl::CMainTabCtrl(CGuiContext& context, WindowId engineWindow, const CDialogUnits& units, QWidget* parent)
     : QTabWidget(parent), m_context(context), m_engineWindow(engineWindow), m_units(units) {
-  setAccessibleName(QStringLiteral("Settings"));
+  setAccessibleName(tr("Settings"));
   // Seven labels side by side in the control's width, each whole: the labels get half the
   // style's margins; should they still not fit, the bar scrolls rather than cut a label short.
   auto* style = new CNarrowTabStyle(QApplication::style()->name());
@@ -61,7 +68,7 @@ void CMainTabCtrl::BuildTabs(int count) {
     page->Create(*this, m_engineWindow, m_units);
     m_numbers[static_cast<std::size_t>(m_count)] = entry.engineNumber;
     m_pages[static_cast<std::size_t>(m_count)] = page.get();
-    addTab(page.release(), QString::fromUtf8(entry.label));
+    addTab(page.release(), tr(entry.label));
     ++m_count;
   }
   m_selecting = false;

@@ -1,5 +1,6 @@
 #include "ui/setup/OutputLevelTab.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <map>
 #include <vector>
@@ -35,10 +36,10 @@ struct StoredTemplate {
 
 std::vector<ControlSpec> MakeControls(const OutputTabMember& m) {
   std::vector<ControlSpec> c;
-  c.push_back({0, Ctl::kTitle, "Output Driving Voltage", 4, 2, 0, 0});
+  c.push_back({0, Ctl::kTitle, QT_TRANSLATE_NOOP("Window", "Output Driving Voltage"), 4, 2, 0, 0});
   c.push_back({0, Ctl::kLabel, m.scaleLow, kSliderX, 14, 30, 8});
   c.push_back({0, Ctl::kLabelRight, m.scaleHigh, kSliderX + kSliderW - 30, 14, 30, 8});
-  c.push_back({T::kPresetAllId, Ctl::kButton, "ALL", kPresetX, 11, kButtonW, 12});
+  c.push_back({T::kPresetAllId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "ALL"), kPresetX, 11, kButtonW, 12});
   for (int i = 0; i < 8; ++i) {
     const int top = kFirstRowTop + i * kRowPitch;
     c.push_back({0, Ctl::kFrame, "", 0, top, 279, 22});
@@ -46,11 +47,11 @@ std::vector<ControlSpec> MakeControls(const OutputTabMember& m) {
     c.push_back({0, Ctl::kLabel, kIoRowLabels[i], kLabelX, top + 7, 27, 8, T::kSliderIds[i]});
     c.push_back({T::kSliderIds[i], Ctl::kSliderH, "", kSliderX, top + 5, kSliderW, 13});
     c.push_back({T::kValueIds[i], Ctl::kUserEdit, "", kValueX, top + 5, 26, 12});
-    c.push_back({0, Ctl::kLabel, "V", kVoltX, top + 7, 8, 8});
+    c.push_back({0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "V"), kVoltX, top + 7, 8, 8});
     c.push_back({T::kPresetIds[i], Ctl::kButton, m.presetCaption, kPresetX, top + 5, kButtonW, 12});
-    c.push_back({T::kSetIds[i], Ctl::kButton, "Set", kSetX, top + 5, kButtonW, 12});
+    c.push_back({T::kSetIds[i], Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Set"), kSetX, top + 5, kButtonW, 12});
   }
-  c.push_back({T::kWriteAllId, Ctl::kButton, "ALL", kSetX, kFirstRowTop + 8 * kRowPitch + 3, kButtonW, 12});
+  c.push_back({T::kWriteAllId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "ALL"), kSetX, kFirstRowTop + 8 * kRowPitch + 3, kButtonW, 12});
   return c;
 }
 
@@ -87,7 +88,7 @@ COutputLevelTab::COutputLevelTab(const OutputTabMember& member, CGuiContext& con
 
 void COutputLevelTab::OnInitDialog() {
   Post(m_member.registration, Window());
-  const QString preset = QString::fromUtf8(m_member.presetCaption);
+  const QString preset = QCoreApplication::translate(kTemplateContext, m_member.presetCaption);
   for (int i = 0; i < 8; ++i) {
     const Row& row = m_ui.rows[static_cast<std::size_t>(i)];
     row.slider->setRange(m_member.minLevel, m_member.maxLevel);

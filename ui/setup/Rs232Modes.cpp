@@ -1,16 +1,18 @@
 #include "ui/setup/Rs232Modes.h"
 
+#include <QtGlobal>
+
 namespace cv::gui {
 namespace {
 
-constexpr const char* kCv3200Modes[] = {"Port Mode", "Command Mode", "User Mode", "Debug Mode", "Lutron Mode"};
-constexpr const char* kCv3100Modes[] = {"Port Mode", "Zigbee Mode", "LX740 Mode"};
-constexpr const char* kBaudRates[] = {"2400bps", "4800bps", "9600bps", "19200bps", "38400bps", "57600bps", "115200bps"};
-constexpr const char* kDataBits[] = {"7 Bit", "8 Bit"};
-constexpr const char* kParities[] = {"None", "Odd", "Even"};
-constexpr const char* kStopBits[] = {"1 Bit", "2 Bit"};
-constexpr const char* kFlowControls[] = {"None", "Hardware"};
-constexpr const char* kIrModes[] = {"Port Mode", "IR Sensor:Bypass"};
+constexpr const char* kCv3200Modes[] = {QT_TRANSLATE_NOOP("CSetupRS232", "Port Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "Command Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "User Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "Debug Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "Lutron Mode")};
+constexpr const char* kCv3100Modes[] = {QT_TRANSLATE_NOOP("CSetupRS232", "Port Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "Zigbee Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "LX740 Mode")};
+constexpr const char* kBaudRates[] = {QT_TRANSLATE_NOOP("CSetupRS232", "2400bps"), QT_TRANSLATE_NOOP("CSetupRS232", "4800bps"), QT_TRANSLATE_NOOP("CSetupRS232", "9600bps"), QT_TRANSLATE_NOOP("CSetupRS232", "19200bps"), QT_TRANSLATE_NOOP("CSetupRS232", "38400bps"), QT_TRANSLATE_NOOP("CSetupRS232", "57600bps"), QT_TRANSLATE_NOOP("CSetupRS232", "115200bps")};
+constexpr const char* kDataBits[] = {QT_TRANSLATE_NOOP("CSetupRS232", "7 Bit"), QT_TRANSLATE_NOOP("CSetupRS232", "8 Bit")};
+constexpr const char* kParities[] = {QT_TRANSLATE_NOOP("CSetupRS232", "None"), QT_TRANSLATE_NOOP("CSetupRS232", "Odd"), QT_TRANSLATE_NOOP("CSetupRS232", "Even")};
+constexpr const char* kStopBits[] = {QT_TRANSLATE_NOOP("CSetupRS232", "1 Bit"), QT_TRANSLATE_NOOP("CSetupRS232", "2 Bit")};
+constexpr const char* kFlowControls[] = {QT_TRANSLATE_NOOP("CSetupRS232", "None"), QT_TRANSLATE_NOOP("CSetupRS232", "Hardware")};
+constexpr const char* kIrModes[] = {QT_TRANSLATE_NOOP("CSetupRS232", "Port Mode"), QT_TRANSLATE_NOOP("CSetupRS232", "IR Sensor:Bypass")};
 
 // The CV3100 list position of LX740 Mode, the one mode of that model with line settings.
 constexpr int kCv3100Lx740 = 2;

@@ -31,17 +31,19 @@ constexpr int kSetX = 234;
 constexpr int kButtonW = 40;
 constexpr int kBottomY = kFirstRowTop + 8 * kRowPitch + 1;
 
-const QStringList kChannelModes = {QStringLiteral("Port Mode"), QStringLiteral("Video"),
-                                   QStringLiteral("Audio"),     QStringLiteral("Trigger"),
-                                   QStringLiteral("Video Auto"), QStringLiteral("Audio Auto")};
+constexpr const char* kChannelModes[] = {
+    QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Port Mode"),  QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Video"),
+    QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Audio"),      QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Trigger"),
+    QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Video Auto"), QT_TRANSLATE_NOOP("cv::gui::CSetupActiveSensor", "Audio Auto")};
+constexpr int kChannelModeCount = 6;
 constexpr int kTopModeCount = 4;  // the top list offers the modes the unit knows
 
 std::vector<ControlSpec> MakeControls() {
   std::vector<ControlSpec> c;
-  c.push_back({0, Ctl::kTitle, "Input Reference Voltage", 4, 1, 0, 0});
+  c.push_back({0, Ctl::kTitle, QT_TRANSLATE_NOOP("Window", "Input Reference Voltage"), 4, 1, 0, 0});
   c.push_back({S::kTopModeId, Ctl::kCombo, "", kModeX, 13, kModeW, 12});
-  c.push_back({0, Ctl::kLabel, "+0.1V", kSliderX, 16, 30, 8});
-  c.push_back({0, Ctl::kLabelRight, "+3.3V", kSliderX + kSliderW - 30, 16, 30, 8});
+  c.push_back({0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "+0.1V"), kSliderX, 16, 30, 8});
+  c.push_back({0, Ctl::kLabelRight, QT_TRANSLATE_NOOP("Window", "+3.3V"), kSliderX + kSliderW - 30, 16, 30, 8});
   for (int i = 0; i < 8; ++i) {
     const int top = kFirstRowTop + i * kRowPitch;
     c.push_back({S::kCheckIds[i], Ctl::kPicture, ":/art/check.svg", kCheckX, top, 25, 20});
@@ -51,12 +53,12 @@ std::vector<ControlSpec> MakeControls() {
     c.push_back({S::kModeIds[i], Ctl::kCombo, "", kModeX, top + 4, kModeW, 12});
     c.push_back({S::kSliderIds[i], Ctl::kSliderH, "", kSliderX, top + 4, kSliderW, 13});
     c.push_back({S::kValueIds[i], Ctl::kUserEdit, "", kValueX, top + 4, 26, 12});
-    c.push_back({0, Ctl::kLabel, "V", kVoltX, top + 6, 8, 8});
-    c.push_back({S::kSetIds[i], Ctl::kButton, "Set", kSetX, top + 4, kButtonW, 12});
+    c.push_back({0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "V"), kVoltX, top + 6, 8, 8});
+    c.push_back({S::kSetIds[i], Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Set"), kSetX, top + 4, kButtonW, 12});
   }
-  c.push_back({S::kDefaultAllId, Ctl::kButton, "Default All", kCheckX, kBottomY, 50, 12});
-  c.push_back({0, Ctl::kLabelCenter, "I/O Mode", kModeX, kBottomY + 2, kModeW, 8});
-  c.push_back({S::kWriteAllId, Ctl::kButton, "ALL", kSetX, kBottomY, kButtonW, 12});
+  c.push_back({S::kDefaultAllId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Default All"), kCheckX, kBottomY, 50, 12});
+  c.push_back({0, Ctl::kLabelCenter, QT_TRANSLATE_NOOP("Window", "I/O Mode"), kModeX, kBottomY + 2, kModeW, 8});
+  c.push_back({S::kWriteAllId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "ALL"), kSetX, kBottomY, kButtonW, 12});
   return c;
 }
 
@@ -97,7 +99,7 @@ void CSetupActiveSensor::OnInitDialog() {
   m_records.fill(SensorChannelRecord{});
   for (int i = 0; i < 8; ++i) {
     auto* mode = RowOf(i).mode;
-    mode->addItems(kChannelModes);
+    for (int m = 0; m < kChannelModeCount; ++m) mode->addItem(tr(kChannelModes[m]));
     mode->setCurrentIndex(-1);  // no selection until the user or the unit gives one
     mode->setAccessibleName(IoRowName(i, tr("mode")));
     QObject::connect(mode, &QComboBox::activated, this, [this, i] { OnModePicked(i); });
@@ -120,7 +122,7 @@ void CSetupActiveSensor::OnInitDialog() {
     RowOf(i).redLamp->setVisible(false);
   }
   auto* top = m_ui.topMode;
-  top->addItems(kChannelModes.mid(0, kTopModeCount));
+  for (int m = 0; m < kTopModeCount; ++m) top->addItem(tr(kChannelModes[m]));
   top->setCurrentIndex(kPortMode);
   top->setAccessibleName(tr("ALL mode"));
   QObject::connect(top, &QComboBox::activated, this, [this] { OnTopModePicked(); });

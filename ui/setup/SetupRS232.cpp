@@ -1,5 +1,6 @@
 #include "ui/setup/SetupRS232.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -14,41 +15,41 @@ using T = CSetupRS232;
 constexpr const char* kCheck = ":/art/check.svg";
 
 constexpr ControlSpec kControls[] = {
-    {0, Ctl::kGroup, "  Main RS232 Setting  ", 28, 6, 224, 146},
-    {0, Ctl::kLabel, "RS232 Control Mode : ", 38, 23, 0, 0, T::kControlModeId},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "  Main RS232 Setting  "), 28, 6, 224, 146},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "RS232 Control Mode : "), 38, 23, 0, 0, T::kControlModeId},
     {T::kControlModeId, Ctl::kCombo, "", 120, 21, 87, 13},
-    {T::kSetControlModeId, Ctl::kButton, "Set", 213, 21, 28, 13},
-    {0, Ctl::kGroup, "RS232 Properties", 40, 40, 147, 94},
-    {0, Ctl::kLabel, "Baud Rate : ", 50, 56, 0, 0, T::kLineIds[0]},
+    {T::kSetControlModeId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Set"), 213, 21, 28, 13},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "RS232 Properties"), 40, 40, 147, 94},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Baud Rate : "), 50, 56, 0, 0, T::kLineIds[0]},
     {T::kLineIds[0], Ctl::kCombo, "", 106, 54, 51, 13},
     {T::kCheckIds[0], Ctl::kPicture, kCheck, 161, 54, 16, 13},
-    {0, Ctl::kLabel, "Data : ", 50, 72, 0, 0, T::kLineIds[1]},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Data : "), 50, 72, 0, 0, T::kLineIds[1]},
     {T::kLineIds[1], Ctl::kCombo, "", 106, 70, 51, 13},
     {T::kCheckIds[1], Ctl::kPicture, kCheck, 161, 70, 16, 13},
-    {0, Ctl::kLabel, "Parity : ", 50, 88, 0, 0, T::kLineIds[2]},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Parity : "), 50, 88, 0, 0, T::kLineIds[2]},
     {T::kLineIds[2], Ctl::kCombo, "", 106, 86, 51, 13},
     {T::kCheckIds[2], Ctl::kPicture, kCheck, 161, 86, 16, 13},
-    {0, Ctl::kLabel, "Stop : ", 50, 104, 0, 0, T::kLineIds[3]},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Stop : "), 50, 104, 0, 0, T::kLineIds[3]},
     {T::kLineIds[3], Ctl::kCombo, "", 106, 102, 51, 13},
     {T::kCheckIds[3], Ctl::kPicture, kCheck, 161, 102, 16, 13},
-    {0, Ctl::kLabel, "Flow Control : ", 50, 120, 0, 0, T::kLineIds[4]},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Flow Control : "), 50, 120, 0, 0, T::kLineIds[4]},
     {T::kLineIds[4], Ctl::kCombo, "", 106, 118, 51, 13},
     {T::kCheckIds[4], Ctl::kPicture, kCheck, 161, 118, 16, 13},
-    {T::kApplyId, Ctl::kButton, "Apply", 195, 118, 50, 14},
-    {T::kIrGroupId, Ctl::kGroup, "  Serial IR Setting  ", 28, 158, 224, 34},
-    {T::kIrLabelId, Ctl::kLabel, "IR Control Mode : ", 38, 175, 0, 0, T::kIrModeId},
+    {T::kApplyId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Apply"), 195, 118, 50, 14},
+    {T::kIrGroupId, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "  Serial IR Setting  "), 28, 158, 224, 34},
+    {T::kIrLabelId, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "IR Control Mode : "), 38, 175, 0, 0, T::kIrModeId},
     {T::kIrModeId, Ctl::kCombo, "", 120, 173, 87, 13},
-    {T::kSetIrModeId, Ctl::kButton, "Set", 213, 173, 28, 13},
+    {T::kSetIrModeId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Set"), 213, 173, 28, 13},
 };
 constexpr DialogTemplate kTemplate{T::kTemplateId, "", 280, 200, kControls};
 
-constexpr const char* kNone = "None";
+constexpr const char* kNone = QT_TRANSLATE_NOOP("CSetupRS232", "None");
 
 // Fills a list that shows "None" until a value selects one of its entries.
 void Fill(QComboBox* list, std::span<const char* const> entries) {
   list->clear();
-  for (const char* entry : entries) list->addItem(QString::fromUtf8(entry));
-  list->setPlaceholderText(QString::fromUtf8(kNone));
+  for (const char* entry : entries) list->addItem(QCoreApplication::translate("CSetupRS232", entry));
+  list->setPlaceholderText(QCoreApplication::translate("CSetupRS232", kNone));
   list->setCurrentIndex(-1);
 }
 

@@ -26,19 +26,19 @@ constexpr int kPortLabelIds[8] = {0, 0, 0, 0, 0, 0, S::kPort7LabelId, S::kPort8L
 
 std::vector<ControlSpec> MakeControls() {
   std::vector<ControlSpec> c;
-  c.push_back({0, Ctl::kLabelCenter, "I/O Port Mode", kPortBoxX, 10, kPortBoxW, 8});
+  c.push_back({0, Ctl::kLabelCenter, QT_TRANSLATE_NOOP("Window", "I/O Port Mode"), kPortBoxX, 10, kPortBoxW, 8});
   for (int i = 0; i < 8; ++i) {
     const int top = kFirstRowTop + i * kRowPitch;
     c.push_back({kPortLabelIds[i], Ctl::kLabel, kIoRowLabels[i], kPortLabelX, top + 2, 28, 8, S::kPortIds[i]});
     c.push_back({S::kPortIds[i], Ctl::kUserEdit, "", kPortBoxX, top, kPortBoxW, 12});
   }
-  c.push_back({0, Ctl::kLabelCenter, "On / Off", kRightBoxX, 10, kRightBoxW, 8});
-  c.push_back({0, Ctl::kLabel, "Relay1 : ", kRightLabelX, kFirstRowTop + 2, 42, 8, S::kRelay1Id});
+  c.push_back({0, Ctl::kLabelCenter, QT_TRANSLATE_NOOP("Window", "On / Off"), kRightBoxX, 10, kRightBoxW, 8});
+  c.push_back({0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Relay1 : "), kRightLabelX, kFirstRowTop + 2, 42, 8, S::kRelay1Id});
   c.push_back({S::kRelay1Id, Ctl::kUserEdit, "", kRightBoxX, kFirstRowTop, kRightBoxW, 12});
-  c.push_back({S::kRelay2LabelId, Ctl::kLabel, "Relay2 : ", kRightLabelX, kFirstRowTop + kRowPitch + 2, 42, 8,
+  c.push_back({S::kRelay2LabelId, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Relay2 : "), kRightLabelX, kFirstRowTop + kRowPitch + 2, 42, 8,
                S::kRelay2Id});
   c.push_back({S::kRelay2Id, Ctl::kUserEdit, "", kRightBoxX, kFirstRowTop + kRowPitch, kRightBoxW, 12});
-  c.push_back({S::kIrSensorLabelId, Ctl::kLabel, "IR Sensor : ", kRightLabelX, kFirstRowTop + 2 * kRowPitch + 2,
+  c.push_back({S::kIrSensorLabelId, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "IR Sensor : "), kRightLabelX, kFirstRowTop + 2 * kRowPitch + 2,
                42, 8, S::kIrSensorId});
   c.push_back({S::kIrSensorId, Ctl::kUserEdit, "", kRightBoxX, kFirstRowTop + 2 * kRowPitch, kRightBoxW, 12});
   return c;

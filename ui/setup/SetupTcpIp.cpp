@@ -16,8 +16,8 @@ using T = CSetupTcpIp;
 constexpr const char* kCheck = ":/art/check.svg";
 
 constexpr ControlSpec kControls[] = {
-    {0, Ctl::kGroup, "Network Setting", 36, 22, 207, 99},
-    {0, Ctl::kLabel, "MAC Address :", 48, 35, 0, 0, T::kMacIds[0]},
+    {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Network Setting"), 36, 22, 207, 99},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "MAC Address :"), 48, 35, 0, 0, T::kMacIds[0]},
     {T::kMacIds[0], Ctl::kEdit, "", 114, 33, 15, 12},
     {T::kMacIds[1], Ctl::kEdit, "", 131, 33, 15, 12},
     {T::kMacIds[2], Ctl::kEdit, "", 148, 33, 15, 12},
@@ -25,19 +25,19 @@ constexpr ControlSpec kControls[] = {
     {T::kMacIds[4], Ctl::kEdit, "", 182, 33, 15, 12},
     {T::kMacIds[5], Ctl::kEdit, "", 199, 33, 14, 12},
     {T::kMacCheckId, Ctl::kPicture, kCheck, 219, 32, 14, 14},
-    {0, Ctl::kLabel, "Host IP Addess :", 48, 51, 0, 0, T::kIpId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Host IP Addess :"), 48, 51, 0, 0, T::kIpId},
     {T::kIpId, Ctl::kIpAddress, "", 113, 50, 100, 11},
     {T::kIpCheckId, Ctl::kPicture, kCheck, 220, 48, 14, 14},
-    {0, Ctl::kLabel, "Subnet Mask : ", 48, 68, 0, 0, T::kMaskId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Subnet Mask : "), 48, 68, 0, 0, T::kMaskId},
     {T::kMaskId, Ctl::kIpAddress, "", 113, 67, 100, 11},
     {T::kMaskCheckId, Ctl::kPicture, kCheck, 220, 65, 14, 14},
-    {0, Ctl::kLabel, "Router IP Addess:", 48, 86, 0, 0, T::kGatewayId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Router IP Addess:"), 48, 86, 0, 0, T::kGatewayId},
     {T::kGatewayId, Ctl::kIpAddress, "", 113, 85, 100, 11},
     {T::kGatewayCheckId, Ctl::kPicture, kCheck, 220, 84, 14, 14},
-    {0, Ctl::kLabel, "TCP Port :", 48, 104, 0, 0, T::kPortId},
+    {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "TCP Port :"), 48, 104, 0, 0, T::kPortId},
     {T::kPortId, Ctl::kEdit, "", 114, 102, 37, 12},
     {T::kPortCheckId, Ctl::kPicture, kCheck, 158, 101, 14, 14},
-    {T::kApplyId, Ctl::kButton, "Apply", 192, 127, 50, 14},
+    {T::kApplyId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Apply"), 192, 127, 50, 14},
 };
 constexpr DialogTemplate kTemplate{T::kTemplateId, "", 280, 200, kControls};
 
