@@ -1,6 +1,8 @@
 #include "gui/IpAddressCtrl.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -76,11 +78,26 @@ void CIpAddressCtrl::OnEdited(int index) {
 
 bool CIpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
   const int index = IndexOf(watched);
+  if (index >= 0 && event->type() == QEvent::FocusIn) {
+    // Entered by the keyboard or as the window's first control, a field offers its whole text
+    // for replacing, as the platform's control does; a click places the caret where it lands.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) m_fields[static_cast<std::size_t>(index)]->selectAll();
+    return QWidget::eventFilter(watched, event);
+  }
   if (index < 0 || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   QLineEdit* field = m_fields[static_cast<std::size_t>(index)];
+  if (key->matches(QKeySequence::Paste)) {
+    // A whole dotted address fills all four fields, wherever it is pasted.
+    if (PasteAddress(QGuiApplication::clipboard()->text())) return true;
+    return QWidget::eventFilter(watched, event);
+  }
   if (key->text() == QStringLiteral(".") || key->key() == Qt::Key_Period) {
-    if (!field->text().isEmpty() && index < 3) FocusField(index + 1, true);
+    // A field just entered (its text all selected, as after a third digit) takes the dot that
+    // ends the number typed before it: the dot does not skip the field.
+    const bool justEntered = field->hasSelectedText() && field->selectedText() == field->text();
+    if (!field->text().isEmpty() && !justEntered && index < 3) FocusField(index + 1, true);
     return true;
   }
   if (key->key() == Qt::Key_Backspace && field->text().isEmpty() && index > 0) {
@@ -97,6 +114,21 @@ bool CIpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool CIpAddressCtrl::PasteAddress(const QString& text) {
+  const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  std::array<std::uint8_t, 4> octets{};
+  for (std::size_t i = 0; i < octets.size(); ++i) {
+    bool ok = false;
+    const int value = parts[static_cast<qsizetype>(i)].toInt(&ok);
+    if (!ok || value < 0 || value > 255 || parts[static_cast<qsizetype>(i)].size() > 3) return false;
+    octets[i] = static_cast<std::uint8_t>(value);
+  }
+  SetAddress(octets);
+  FocusField(3, false);
+  return true;
 }
 
 void CIpAddressCtrl::resizeEvent(QResizeEvent*) {

@@ -1,8 +1,10 @@
 #pragma once
 // An IPv4 address box in the manner of the platform's common control: four fields of digits
 // separated by dots. Each field takes 0..255 (a larger number is cut back to 255); "." or a
-// third digit moves to the next field; Backspace in an empty field moves back to the previous
-// one; an empty field reads as 0.
+// third digit moves to the next field and selects its text, so typing replaces it (a "." right
+// after a third digit only ends that number); Backspace in an empty field moves back to the
+// previous one; pasting a dotted address into any field fills all four; an empty field reads
+// as 0.
 #include <QLineEdit>
 #include <QWidget>
 #include <array>
@@ -35,6 +37,8 @@ class CIpAddressCtrl : public QWidget {
   int IndexOf(QObject* field) const;
   void OnEdited(int index);
   void FocusField(int index, bool selectAll);
+  // Fills the four fields from "a.b.c.d"; false (nothing changed) for any other text.
+  bool PasteAddress(const QString& text);
 
   std::array<QLineEdit*, 4> m_fields{};
 };

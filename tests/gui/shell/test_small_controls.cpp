@@ -40,7 +40,10 @@ TEST(UserEdit, DropsEveryTypedCharacterButTakesTheProgramsText) {
 struct IpCase {
   const char* typed;
   const char* address;
-  friend void PrintTo(const IpCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+  const char* prefilled = nullptr;  // the address shown before typing; the field is tabbed into
+  friend void PrintTo(const IpCase& c, std::ostream* os) {
+    *os << '"' << c.typed << '"' << (c.prefilled ? " over " : "") << (c.prefilled ? c.prefilled : "");
+  }
 };
 
 class IpAddressTyping : public ::testing::TestWithParam<IpCase> {};
@@ -50,7 +53,15 @@ TEST_P(IpAddressTyping, FieldsAdvanceAndClamp) {
   gui::CIpAddressCtrl ip;
   ip.resize(160, 24);
   ShowActive(ip);
-  ip.Field(0)->setFocus();
+  if (const char* prefilled = GetParam().prefilled) {
+    const QStringList parts = QString::fromLatin1(prefilled).split('.');
+    ip.SetAddress({static_cast<std::uint8_t>(parts[0].toInt()), static_cast<std::uint8_t>(parts[1].toInt()),
+                   static_cast<std::uint8_t>(parts[2].toInt()), static_cast<std::uint8_t>(parts[3].toInt())});
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    ip.Field(0)->setFocus(Qt::TabFocusReason);
+  } else {
+    ip.Field(0)->setFocus();
+  }
   for (const char* c = GetParam().typed; *c; ++c) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -70,7 +81,34 @@ INSTANTIATE_TEST_SUITE_P(Typing, IpAddressTyping,
                                            IpCase{"300.1.2.3", "255.1.2.3"},  // above 255 is cut back
                                            IpCase{"1.2.<<7.3.4", "1.7.3.4"},  // Backspace in an empty field goes back
                                            IpCase{"1x2.3.4.5", "12.3.4.5"},   // letters are not taken
-                                           IpCase{"..1.2.3.4", "1.2.3.4"}));  // a dot in an empty field stays
+                                           IpCase{"..1.2.3.4", "1.2.3.4"},    // a dot in an empty field stays
+                                           // Over a filled-in address every field is replaced,
+                                           // whether a third digit or a dot moved on.
+                                           IpCase{"127.0.0.1", "127.0.0.1", "192.168.0.239"},
+                                           IpCase{"10.20.30.40", "10.20.30.40", "192.168.0.239"},
+                                           IpCase{"192168001002", "192.168.1.2", "10.0.0.5"},
+                                           IpCase{"1.2.3.4", "1.2.3.4", "255.255.255.255"}));
+
+TEST(IpAddressCtrl, APastedAddressFillsAllFourFieldsFromAnyField) {
+  CGuiHarness harness;
+  gui::CIpAddressCtrl ip;
+  ip.resize(160, 24);
+  ShowActive(ip);
+  ip.SetAddress({192, 168, 0, 239});
+  for (int field = 0; field < 4; ++field) {
+    ip.Field(field)->setFocus(Qt::TabFocusReason);
+    QApplication::clipboard()->setText(QStringLiteral(" 10.0.%1.5 ").arg(field));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ip.Text(), QStringLiteral("10.0.%1.5").arg(field)) << "pasted into field " << field + 1;
+  }
+  for (const char* notAnAddress : {"10.0.0", "1.2.3.456", "a.b.c.d"}) {
+    ip.SetAddress({192, 168, 0, 239});
+    ip.Field(0)->setFocus(Qt::TabFocusReason);
+    QApplication::clipboard()->setText(notAnAddress);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ip.Text().split('.').mid(1), QStringList({"168", "0", "239"})) << notAnAddress;
+  }
+}
 
 TEST(IpAddressCtrl, ShowsWhatTheProgramSets) {
   CGuiHarness harness;
