@@ -163,11 +163,31 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
   return map;
 }
 
+QPalette WhitePalette() {
+  // The windows are white whatever the desktop's theme, so every colour that paints on them
+  // comes from a light palette too: a dark theme's near-white text would vanish on white.
+  QPalette palette(QColor(0xef, 0xef, 0xef), Qt::white);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    palette.setColor(group, QPalette::Window, Qt::white);
+    palette.setColor(group, QPalette::Base, disabled ? QColor(0xf4, 0xf4, 0xf4) : QColor(Qt::white));
+    palette.setColor(group, QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
+    const QColor text = disabled ? QColor(0x6e, 0x6e, 0x6e) : QColor(Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      palette.setColor(group, role, text);
+    }
+    palette.setColor(group, QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e));
+    palette.setColor(group, QPalette::BrightText, Qt::white);
+    palette.setColor(group, QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+    palette.setColor(group, QPalette::ToolTipText, Qt::black);
+    palette.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xee));
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+  return palette;
+}
+
 void MakeWhite(QWidget& widget) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  palette.setColor(QPalette::Base, Qt::white);
-  widget.setPalette(palette);
+  widget.setPalette(WhitePalette());
   widget.setAutoFillBackground(true);
 }
 

@@ -91,8 +91,10 @@ class CControlMap {
 // the other controls so they never take a click meant for a control inside them.
 CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDialogUnits& units);
 
-// Paints the window's background and its controls' backgrounds white.
+// Paints the window's background and its controls' backgrounds white, with the text colours of
+// a light theme (enabled and disabled) so that the texts stay readable under a dark desktop.
 void MakeWhite(QWidget& widget);
+QPalette WhitePalette();
 
 // A caption as a name for screen readers: no accelerator marks, no trailing colon or blanks.
 QString AccessibleText(const QString& caption);
