@@ -15,6 +15,7 @@
 
 #include <QtGlobal>
 
+#include "gui/AccessibleControls.h"
 #include "gui/Artwork.h"
 #include "gui/IpAddressCtrl.h"
 #include "gui/UserEdit.h"
@@ -74,7 +75,12 @@ QWidget* MakeControl(QWidget& parent, const ControlSpec& control, const CDialogU
       log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       return log;
     }
-    case Ctl::kCombo: return new QComboBox(&parent);
+    case Ctl::kCombo: return new CListBox(&parent);
+    case Ctl::kStatus: {
+      auto* status = new CStatusLine(text, &parent);
+      status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return status;
+    }
     case Ctl::kPicture: {
       auto* picture = new QLabel(&parent);
       picture->setAlignment(Qt::AlignCenter);
@@ -122,6 +128,7 @@ QString AccessibleText(const QString& caption) {
 }
 
 CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDialogUnits& units) {
+  InstallAccessibleControls();
   CControlMap map(tmpl.id);
   parent.setFont(DialogFont());
   parent.setFixedSize(units.Size(tmpl.width, tmpl.height));
@@ -138,9 +145,8 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
       widget->adjustSize();
       widget->move(units.X(control.x), units.Y(control.y));
     }
-    if (control.text && *control.text && control.kind != Ctl::kPicture) {
-      widget->setAccessibleName(AccessibleText(Caption(control.text)));
-    }
+    // Qt names labels, buttons and group boxes by their text and edits and lists by their
+    // label: a name copied here would freeze and go stale when the text changes.
     if (control.id != 0) {
       widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
       map.Add(control.id, widget);
@@ -156,7 +162,9 @@ CControlMap BuildControls(QWidget& parent, const DialogTemplate& tmpl, const CDi
     if (IsLabel(control->kind) && control->buddy != 0) {
       if (QWidget* buddy = map.Widget(control->buddy)) {
         static_cast<QLabel*>(widget)->setBuddy(buddy);
-        buddy->setAccessibleName(AccessibleText(Caption(control->text)));
+        if (auto* address = qobject_cast<CIpAddressCtrl*>(buddy)) {
+          address->NameFields(AccessibleText(Caption(control->text)));
+        }
       }
     }
   }

@@ -27,7 +27,8 @@ enum class Ctl {
   kDisplay,        // one-line edit showing a value; the user can select but not change it
   kUserEdit,       // CUserEdit: typing is dropped, the program sets the text
   kLog,            // multi-line read-only text with a vertical scroll bar
-  kCombo,          // drop-down list
+  kCombo,          // drop-down list (CListBox), named by its label
+  kStatus,         // CStatusLine: status text whose changes screen readers announce
   kPicture,        // picture from the artwork resource named by the caption (":/art/...")
   kFrame,          // black frame, empty
   kProgress,       // progress bar

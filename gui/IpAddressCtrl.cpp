@@ -29,6 +29,12 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 3; ++i) QWidget::setTabOrder(m_fields[i], m_fields[i + 1]);
 }
 
+void CIpAddressCtrl::NameFields(const QString& label) {
+  for (int i = 0; i < 4; ++i) {
+    m_fields[static_cast<std::size_t>(i)]->setAccessibleName(tr("%1, octet %2").arg(label).arg(i + 1));
+  }
+}
+
 void CIpAddressCtrl::SetAddress(const std::array<std::uint8_t, 4>& octets) {
   for (int i = 0; i < 4; ++i) m_fields[static_cast<std::size_t>(i)]->setText(QString::number(octets[static_cast<std::size_t>(i)]));
 }

@@ -26,6 +26,8 @@ class CIpAddressCtrl : public QWidget {
   QString Text() const;
 
   QLineEdit* Field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
+  // Names the four fields after the label of the whole control ("Host IP Address, octet 1").
+  void NameFields(const QString& label);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

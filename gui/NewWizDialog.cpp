@@ -21,7 +21,7 @@ CNewWizDialog::CNewWizDialog(const DialogTemplate& tmpl, int statusId, QWidget* 
 }
 
 CNewWizDialog::Ui CNewWizDialog::Bind(const CControlMap& map, int statusId) {
-  return {map.Bind<QWidget>(kPlaceholderId), map.Bind<QLabel>(statusId),  map.Bind<QPushButton>(kBackId),
+  return {map.Bind<QWidget>(kPlaceholderId), map.Bind<CStatusLine>(statusId),  map.Bind<QPushButton>(kBackId),
           map.Bind<QPushButton>(kNextId),    map.Bind<QPushButton>(kFinishId), map.Bind<QPushButton>(kCancelId)};
 }
 
@@ -178,7 +178,7 @@ void CNewWizDialog::DestroyPages() {
   OnFrameDestroy();
 }
 
-void CNewWizDialog::SetStatusText(const std::string& text) { m_ui.status->setText(QString::fromStdString(text)); }
+void CNewWizDialog::SetStatusText(const std::string& text) { m_ui.status->SetText(QString::fromStdString(text)); }
 
 QString CNewWizDialog::StatusText() const { return m_ui.status->text(); }
 

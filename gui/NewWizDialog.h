@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "gui/AccessibleControls.h"
 #include "gui/DialogTemplate.h"
 #include "msg/Message.h"
 #include "protocol/WizardFrame.h"
@@ -97,7 +98,7 @@ class CNewWizDialog : public QDialog, public IWizardFrame {
   // The controls every frame template has.
   struct Ui {
     QWidget* placeholder;
-    QLabel* status;
+    CStatusLine* status;
     QPushButton* back;
     QPushButton* next;
     QPushButton* finish;

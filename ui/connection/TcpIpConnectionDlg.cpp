@@ -21,7 +21,7 @@ constexpr ControlSpec kControls[] = {
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Port :"), 38, 38, 0, 0, Dlg::kPortId},
     {Dlg::kPortId, Ctl::kEdit, "", 65, 36, 28, 12},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Status :"), 31, 53, 0, 0, Dlg::kStatusId},
-    {Dlg::kStatusId, Ctl::kLabel, "", 66, 53, 96, 8},
+    {Dlg::kStatusId, Ctl::kStatus, "", 66, 53, 52, 8},
     {Dlg::kConnectId, Ctl::kDefaultButton, QT_TRANSLATE_NOOP("Window", "Connect"), 25, 70, 50, 14},
     {Dlg::kCancelId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Cancel"), 115, 70, 50, 14},
 };
@@ -38,7 +38,7 @@ constexpr int kProgressCount = 5;
 const DialogTemplate& CTcpIpConnectionDlg::Template() { return kTemplate; }
 
 CTcpIpConnectionDlg::Ui CTcpIpConnectionDlg::Bind(const CControlMap& map) {
-  return {map.Bind<CIpAddressCtrl>(kAddressId), map.Bind<QLineEdit>(kPortId), map.Bind<QLabel>(kStatusId),
+  return {map.Bind<CIpAddressCtrl>(kAddressId), map.Bind<QLineEdit>(kPortId), map.Bind<CStatusLine>(kStatusId),
           map.Bind<QPushButton>(kConnectId), map.Bind<QPushButton>(kCancelId)};
 }
 
@@ -190,7 +190,7 @@ void CTcpIpConnectionDlg::OnProgressTick() {
 }
 
 void CTcpIpConnectionDlg::ShowStatus(const QString& text) {
-  m_ui.status->setText(text);
+  m_ui.status->SetText(text);
   m_ui.status->show();
 }
 

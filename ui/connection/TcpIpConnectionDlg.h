@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/AccessibleControls.h"
 #include "gui/DialogTemplate.h"
 #include "gui/GuiContext.h"
 #include "gui/LoopLink.h"
@@ -47,7 +48,7 @@ class CTcpIpConnectionDlg : public QDialog {
   struct Ui {
     CIpAddressCtrl* address;
     QLineEdit* port;
-    QLabel* status;
+    CStatusLine* status;
     QPushButton* connectButton;
     QPushButton* cancel;
   };

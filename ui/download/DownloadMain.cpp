@@ -11,7 +11,7 @@ namespace {
 constexpr ControlSpec kControls[] = {
     {CNewWizDialog::kPlaceholderId, Ctl::kPlaceholder, "", 7, 7, 306, 198},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Status : "), 14, 217, 0, 0, CDownloadMain::kStatusId},
-    {CDownloadMain::kStatusId, Ctl::kLabel, "", 45, 217, 268, 8},
+    {CDownloadMain::kStatusId, Ctl::kStatus, "", 45, 217, 268, 8},
     {0, Ctl::kGroup, "", 7, 228, 306, 27},
     {CNewWizDialog::kBackId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "< Back"), 22, 237, 50, 14},
     {CNewWizDialog::kNextId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Next >"), 79, 237, 50, 14},

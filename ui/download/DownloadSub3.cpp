@@ -17,7 +17,7 @@ constexpr ControlSpec kControls[] = {
     {Page::kTitleId, Ctl::kTitle, QT_TRANSLATE_NOOP("Window", "Last Step : Firmware Download"), 84, 6, 216, 14},
     {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Firmware Download Progress"), 84, 26, 216, 48},
     {Page::kBarId, Ctl::kProgress, "", 92, 40, 200, 12},
-    {Page::kRateId, Ctl::kLabel, "", 92, 58, 200, 9},
+    {Page::kRateId, Ctl::kStatus, "", 92, 58, 200, 9},
     {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Firmware Download Status"), 84, 80, 216, 110},
     {Page::kLogId, Ctl::kLog, "", 92, 93, 200, 90},
 };
@@ -40,7 +40,6 @@ void CDownloadSub3::OnInitDialog() {
   m_ui.bar->setRange(0, 100);
   m_ui.bar->setValue(0);
   m_ui.bar->setAccessibleName(tr("Firmware Download Progress"));
-  m_ui.rate->setAccessibleName(tr("Bytes sent"));
   m_ui.log->setAccessibleName(tr("Firmware Download Status"));
   AddSupportLogMenu(this, [this]() -> CSupportLog* {
     auto* frame = qobject_cast<CDownloadMain*>(Frame());
@@ -103,7 +102,7 @@ void CDownloadSub3::AppendLog(const std::string& text) {
 
 void CDownloadSub3::ShowRate(long bytesDone) {
   const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
-  m_ui.rate->setText(QString::fromStdString(TransferRateText(bytesDone, m_totalBytes, seconds)));
+  m_ui.rate->SetText(QString::fromStdString(TransferRateText(bytesDone, m_totalBytes, seconds)));
 }
 
 }  // namespace cv::gui

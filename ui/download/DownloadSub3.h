@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "gui/AccessibleControls.h"
 #include "gui/NewWizPage.h"
 
 namespace cv::gui {
@@ -27,12 +28,12 @@ class CDownloadSub3 : public CNewWizPage {
 
   struct Ui {
     QProgressBar* bar;
-    QLabel* rate;
+    CStatusLine* rate;
     QPlainTextEdit* log;
   };
   static const DialogTemplate& Template();
   static Ui Bind(const CControlMap& map) {
-    return {map.Bind<QProgressBar>(kBarId), map.Bind<QLabel>(kRateId), map.Bind<QPlainTextEdit>(kLogId)};
+    return {map.Bind<QProgressBar>(kBarId), map.Bind<CStatusLine>(kRateId), map.Bind<QPlainTextEdit>(kLogId)};
   }
 
   CDownloadSub3();

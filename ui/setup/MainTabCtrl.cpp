@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyle>
-#include <QTabBar>
 #include <memory>
 #include <span>
 

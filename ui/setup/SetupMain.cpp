@@ -6,7 +6,7 @@ namespace {
 constexpr ControlSpec kControls[] = {
     {CNewWizDialog::kPlaceholderId, Ctl::kPlaceholder, "", 7, 7, 306, 231},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Status : "), 13, 242, 0, 0, CSetupMain::kStatusId},
-    {CSetupMain::kStatusId, Ctl::kLabel, "", 43, 242, 245, 8},
+    {CSetupMain::kStatusId, Ctl::kStatus, "", 43, 242, 245, 8},
     {CNewWizDialog::kBackId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "< Back"), 20, 260, 50, 14},
     {CNewWizDialog::kNextId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Next >"), 77, 260, 50, 14},
     {CNewWizDialog::kFinishId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Finish"), 132, 260, 50, 14},

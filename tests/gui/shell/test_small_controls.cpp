@@ -156,11 +156,14 @@ TEST(DialogTemplate, LabelsNameTheirControlsAndTabFollowsTheTable) {
   QWidget window;
   const gui::CDialogUnits units(gui::DialogFont());
   const gui::CControlMap map = gui::BuildControls(window, kTemplate, units);
+  window.show();
   EXPECT_EQ(window.size(), units.Size(186, 91));
   EXPECT_EQ(map.Widget(1009)->geometry(), units.Rect(65, 36, 28, 12));
-  EXPECT_EQ(map.Widget(1021)->accessibleName(), "IP Address");
-  EXPECT_EQ(map.Widget(1009)->accessibleName(), "Port");
-  EXPECT_EQ(map.Widget(1019)->accessibleName(), "Connect");
+  // Names as a screen reader gets them: from the label through the buddy relation, from a
+  // button's own text; the address control's fields after its label.
+  EXPECT_EQ(FindByName(&window, "Port"), map.Widget(1009));
+  EXPECT_EQ(FindByName(&window, "Connect"), map.Widget(1019));
+  EXPECT_EQ(FindByName(&window, "IP Address, octet 2"), static_cast<gui::CIpAddressCtrl*>(map.Widget(1021))->Field(1));
   const auto labels = window.findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 2);
   EXPECT_EQ(labels[1]->buddy(), map.Widget(1009));

@@ -20,7 +20,7 @@ using gui::Ctl;
 
 constexpr gui::ControlSpec kFrameControls[] = {
     {CNewWizDialog::kPlaceholderId, Ctl::kPlaceholder, "", 7, 7, 306, 198},
-    {1039, Ctl::kLabel, "", 45, 217, 268, 8},
+    {1039, Ctl::kStatus, "", 45, 217, 268, 8},
     {CNewWizDialog::kBackId, Ctl::kButton, "< Back", 22, 237, 50, 14},
     {CNewWizDialog::kNextId, Ctl::kButton, "Next >", 79, 237, 50, 14},
     {CNewWizDialog::kFinishId, Ctl::kButton, "Finish", 142, 237, 50, 14},

@@ -1,5 +1,10 @@
 #include "support/GuiHarness.h"
 
+#include <QAccessible>
+#include <QLabel>
+
+#include "gui/DialogTemplate.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -122,10 +127,17 @@ void ShowActive(QWidget& window) {
 }
 
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName) {
+  // The name a screen reader is given, read as it speaks it: without a trailing colon. A
+  // control the name belongs to comes before the label that gives it.
+  QWidget* label = nullptr;
   for (QWidget* w : parent->findChildren<QWidget*>()) {
-    if (w->accessibleName() == accessibleName && w->isVisible()) return w;
+    if (!w->isVisible()) continue;
+    const QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface || gui::AccessibleText(iface->text(QAccessible::Name)) != accessibleName) continue;
+    if (!qobject_cast<QLabel*>(w)) return w;
+    if (!label) label = w;
   }
-  return nullptr;
+  return label;
 }
 
 }  // namespace cv::test

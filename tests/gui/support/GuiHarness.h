@@ -77,7 +77,8 @@ T* WaitForWindow(int timeoutMs = 15000) {
 // Shows the window and makes it the active one, so keyboard focus and shortcuts reach it.
 void ShowActive(QWidget& window);
 
-// The visible child of parent with this accessible name, or null.
+// The visible child of parent that Qt's accessibility names so (a trailing colon aside), a
+// control before a label; or null.
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName);
 
 }  // namespace cv::test
