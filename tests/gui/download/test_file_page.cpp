@@ -46,7 +46,7 @@ std::vector<std::string> TabNames(const QWidget* page) {
     if (!first) first = w;
     // The address control's four fields are reached through it.
     if (qobject_cast<QLineEdit*>(w) && w->parentWidget() != page) continue;
-    names.push_back(w->accessibleName().isEmpty() ? "?" : Std(w->accessibleName()));
+    names.push_back(SpokenName(w).isEmpty() ? "?" : Std(SpokenName(w)));
   }
   return names;
 }

@@ -83,9 +83,9 @@ TEST_P(ProgressLog, WritesALineEachTimeTheWholePercentageChanges) {
   ProgressPageBench bench(h, static_cast<long>(c.total) * 256 - 10);
   EXPECT_EQ(bench.Before().rfind(Sub3::kStartLine, 0), 0u) << "the log starts with the start line";
   EXPECT_EQ(TextOf(bench.page->Controls().Widget(Sub3::kTitleId)), "Last Step : Firmware Download");
-  EXPECT_EQ(bench.Log()->accessibleName(), "Firmware Download Status");
+  EXPECT_EQ(SpokenName(bench.Log()), "Firmware Download Status");
   EXPECT_TRUE(bench.Log()->focusPolicy() & Qt::TabFocus) << "Tab reaches the log to read it";
-  EXPECT_EQ(bench.Bar()->accessibleName(), "Firmware Download Progress");
+  EXPECT_EQ(SpokenName(bench.Bar()), "Firmware Download Progress");
 
   bench.Post(UM_TRANSFER_START, static_cast<WParam>(c.total));
   for (int block = 1; block < c.total; ++block) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
@@ -91,10 +92,14 @@ std::vector<std::string> CSetupBench::ReceivedStarting(const std::string& prefix
 }
 
 QWidget* Named(const QWidget& parent, const QString& accessibleName) {
+  // A control named so before the label that gives it the name.
+  QWidget* label = nullptr;
   for (QWidget* w : parent.findChildren<QWidget*>()) {
-    if (w->accessibleName() == accessibleName) return w;
+    if (SpokenName(w) != accessibleName) continue;
+    if (!qobject_cast<QLabel*>(w)) return w;
+    if (!label) label = w;
   }
-  return nullptr;
+  return label;
 }
 
 bool Click(QWidget* button) {

@@ -47,7 +47,7 @@ class StatusTabTest : public ::testing::Test {
   // The box, not the label that names it (both carry the label's text).
   QWidget* Box(const QString& name) const {
     for (QLineEdit* box : tab->findChildren<QLineEdit*>())
-      if (box->accessibleName() == name) return box;
+      if (SpokenName(box) == name) return box;
     return nullptr;
   }
   QWidget* Port(int channel) const { return Box(QStringLiteral("I/O %1 mode").arg(channel)); }

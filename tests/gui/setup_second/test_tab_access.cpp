@@ -63,8 +63,8 @@ TEST_P(TabAccessTest, EveryControlIsNamedAndReachedByTab) {
   QSet<QString> focusable;
   for (QWidget* w : tab->findChildren<QWidget*>()) {
     if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << TextOf(w).toStdString();
-    focusable.insert(w->accessibleName());
+    EXPECT_FALSE(SpokenName(w).isEmpty()) << w->metaObject()->className() << " " << TextOf(w).toStdString();
+    focusable.insert(SpokenName(w));
   }
   for (const QString& name : GetParam().names) EXPECT_TRUE(focusable.contains(name)) << name.toStdString();
 
@@ -77,7 +77,7 @@ TEST_P(TabAccessTest, EveryControlIsNamedAndReachedByTab) {
   for (int i = 0; i < 200; ++i) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !tab->isAncestorOf(focus)) break;
-    reached.insert(focus->accessibleName());
+    reached.insert(SpokenName(focus));
     QTest::keyClick(focus, Qt::Key_Tab);
   }
   for (const QString& name : GetParam().names) EXPECT_TRUE(reached.contains(name)) << name.toStdString();

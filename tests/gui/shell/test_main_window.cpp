@@ -43,7 +43,7 @@ TEST(MainWindow, ShowsItsCaptionAndThreeNamedButtons) {
                                  std::pair{gui::CZNManagerDlg::kSupportButton, "Support"}}) {
     auto* button = window.PictureButton(id);
     ASSERT_NE(button, nullptr) << name;
-    EXPECT_EQ(button->accessibleName(), name);
+    EXPECT_EQ(SpokenName(button), name);
     EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << name;
   }
 }

@@ -1,5 +1,6 @@
 // The Device Setup wizard's output voltage tabs, port and sensor tab and status tab, each against
 // a simulated unit on a pseudo-terminal, shown once the values have been read.
+#include <QLabel>
 #include <QObject>
 #include <QPushButton>
 #include <QTabBar>
@@ -94,7 +95,7 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, const std::function<bool(T&
 
 QWidget* Named(const QWidget& parent, const char* name) {
   for (QWidget* w : parent.findChildren<QWidget*>())
-    if (w->accessibleName() == QString::fromUtf8(name)) return w;
+    if (test::SpokenName(w) == QString::fromUtf8(name) && !qobject_cast<QLabel*>(w)) return w;
   return nullptr;
 }
 

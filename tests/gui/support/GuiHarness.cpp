@@ -126,14 +126,18 @@ void ShowActive(QWidget& window) {
   if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window did not become active";
 }
 
+QString SpokenName(const QWidget* w) {
+  const QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+  return iface ? gui::AccessibleText(iface->text(QAccessible::Name)) : QString();
+}
+
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName) {
   // The name a screen reader is given, read as it speaks it: without a trailing colon. A
   // control the name belongs to comes before the label that gives it.
   QWidget* label = nullptr;
   for (QWidget* w : parent->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
-    const QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    if (!iface || gui::AccessibleText(iface->text(QAccessible::Name)) != accessibleName) continue;
+    if (SpokenName(w) != accessibleName) continue;
     if (!qobject_cast<QLabel*>(w)) return w;
     if (!label) label = w;
   }

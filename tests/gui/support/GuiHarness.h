@@ -77,6 +77,9 @@ T* WaitForWindow(int timeoutMs = 15000) {
 // Shows the window and makes it the active one, so keyboard focus and shortcuts reach it.
 void ShowActive(QWidget& window);
 
+// The name Qt's accessibility gives w, as a screen reader speaks it (no trailing colon).
+QString SpokenName(const QWidget* w);
+
 // The visible child of parent that Qt's accessibility names so (a trailing colon aside), a
 // control before a label; or null.
 QWidget* FindByName(const QWidget* parent, const QString& accessibleName);
