@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/RunLog.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 
@@ -15,9 +16,10 @@ enum ExitCode : int {
   kExitModelMismatch = 5,  // the file is for the other model and --force was not given
 };
 
-// Prints "cvctl: message" on the error stream and gives the exit code back.
+// Prints "cvctl: message" on the error stream and gives the exit code back. A message may quote
+// the unit or a file, so it is shown through PrintableText.
 inline ExitCode Fail(std::ostream& err, ExitCode code, const std::string& message) {
-  err << "cvctl: " << message << "\n";
+  err << "cvctl: " << PrintableText(message) << "\n";
   if (CSupportLog* log = RunLog()) log->Status("cvctl: " + message);
   return code;
 }

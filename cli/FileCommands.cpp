@@ -8,6 +8,7 @@
 #include "cli/SetupSession.h"
 #include "files/FirmwareFetch.h"
 #include "files/FirmwareFile.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 
@@ -55,7 +56,7 @@ ExitCode RunFetch(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   CWebGrab grab;
   if (cl.Has("--ca-file")) grab.SetCaFile(cl.Value("--ca-file"));
   const FirmwareDownload download = FetchFirmware(grab, server, *model, [&](const std::string& status) {
-    if (cl.trace) err << "fetch: " << status << "\n";
+    if (cl.trace) err << "fetch: " << PrintableText(status) << "\n";
   });
   if (!download.Successful()) {
     return Fail(err, kExitFileError, download.resultText + (download.detail.empty() ? "" : ": " + download.detail));
