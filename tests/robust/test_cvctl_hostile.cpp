@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "NoisyUnit.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
 
@@ -82,6 +83,19 @@ class CvctlHostile : public ::testing::Test {
       f.write(field.data(), static_cast<std::streamsize>(field.size()));
     }
     return path;
+  }
+  // A unit in its boot loader that echoes every transfer character wrong.
+  static CSimUnit NeverEchoingRight() {
+    CSimUnit sim(SimModel::kCV3200, SimMode::kBootLoader);
+    SimFaults faults;
+    faults.wrongEchoesFrom = 1;
+    sim.SetFaults(faults);
+    return sim;
+  }
+  std::vector<std::string> FlashArgs(const CNoisyUnit& unit) {
+    std::vector<std::string> args = unit.Where();
+    args.insert(args.end(), {"--timeout", "5", "--force", "flash", Firmware("ZN-CV3200", 1000)});
+    return args;
   }
   int Blocks() { return m_server->WithUnit([](CSimUnit& u) { return u.BlocksReceived(); }); }
   bool Heard(const std::string& command) {
@@ -157,42 +171,11 @@ TEST_F(CvctlHostile, AFifoDeviceDirectoryOrSocketIsRefusedAsTheFirmwareFile) {
   EXPECT_FALSE(Heard("(ReadDN)"));  // refused before the unit was looked for
 }
 
-// A "unit" on a pseudo-terminal that sends bytes as fast as the line takes them.
-class CFloodingUnit {
- public:
-  CFloodingUnit() {
-    char name[256];
-    EXPECT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
-    m_path = name;
-    m_thread = std::thread([this] {
-      const std::string noise(4096, 'Z');
-      while (!m_stop) {
-        if (::write(m_master, noise.data(), noise.size()) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        char sink[4096];
-        while (::read(m_master, sink, sizeof sink) > 0) {
-        }
-      }
-    });
-    ::fcntl(m_master, F_SETFL, O_NONBLOCK);
-  }
-  ~CFloodingUnit() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_master);
-    ::close(m_slave);
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  int m_master = -1, m_slave = -1;
-  std::string m_path;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-};
-
 TEST_F(CvctlHostile, AFloodingUnitDoesNotBuryTheError) {
-  CFloodingUnit unit;
-  const ChildResult r = RunProgram(CVCTL_PATH, {"--port", unit.Path(), "--timeout", "4", "info"}, 60);
+  CNoisyUnit unit(CSimUnit(), CNoisyUnit::Transport::kPty, CNoisyUnit::Noise::kFlood, CNoisyUnit::From::kStart);
+  std::vector<std::string> args = unit.Where();
+  args.insert(args.end(), {"--timeout", "4", "info"});
+  const ChildResult r = RunProgram(CVCTL_PATH, args, 60);
   EXPECT_NE(r.exitCode, 0);
   std::size_t full = 0, lines = 0;
   for (std::size_t at = 0; (at = r.err.find("m_QueueRead FULL!", at)) != std::string::npos; ++at) ++full;
@@ -202,57 +185,12 @@ TEST_F(CvctlHostile, AFloodingUnitDoesNotBuryTheError) {
   EXPECT_NE(r.err.find(" more overflows"), std::string::npos) << r.err.substr(0, 2000);
 }
 
-// A simulated unit on a pseudo-terminal of the test's own that, once a transfer has begun, also
-// sends a stray byte every 50 ms: never silent, so the watchdog never fires, and never a block
-// echoed right.
-class CChatteringUnit {
- public:
-  explicit CChatteringUnit(CSimUnit unit) : m_unit(std::move(unit)) {
-    char name[256];
-    EXPECT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
-    m_path = name;
-    ::fcntl(m_master, F_SETFL, O_NONBLOCK);
-    m_thread = std::thread([this] {
-      auto lastNoise = std::chrono::steady_clock::now();
-      while (!m_stop) {
-        char in[512];
-        const ssize_t n = ::read(m_master, in, sizeof in);
-        std::string answer = n > 0 ? m_unit.Feed(std::string_view(in, static_cast<std::size_t>(n))) : "";
-        const auto now = std::chrono::steady_clock::now();
-        if (m_unit.TransferActive() && now - lastNoise > std::chrono::milliseconds(50)) {
-          answer += '?';
-          lastNoise = now;
-        }
-        if (!answer.empty() && ::write(m_master, answer.data(), answer.size()) < 0) break;
-        if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
-  }
-  ~CChatteringUnit() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_master);
-    ::close(m_slave);
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  CSimUnit m_unit;
-  int m_master = -1, m_slave = -1;
-  std::string m_path;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-};
-
 TEST_F(CvctlHostile, AUnitThatKeepsTalkingButNeverEchoesRightIsGivenUpOnAfterTenSeconds) {
-  CSimUnit sim(SimModel::kCV3200, SimMode::kBootLoader);
-  SimFaults faults;
-  faults.wrongEchoesFrom = 1;
-  sim.SetFaults(faults);
-  CChatteringUnit unit(std::move(sim));
+  CNoisyUnit unit(NeverEchoingRight(), CNoisyUnit::Transport::kPty, CNoisyUnit::Noise::kChatter,
+                  CNoisyUnit::From::kTransfer);
+  const std::vector<std::string> args = FlashArgs(unit);
   // The guard kills cvctl after 45 s: the old give-up came after a minute.
-  const ChildResult r = RunProgram(
-      CVCTL_PATH, {"--port", unit.Path(), "--timeout", "5", "--force", "flash", Firmware("ZN-CV3200", 1000)}, 45);
+  const ChildResult r = RunProgram(CVCTL_PATH, args, 45);
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_NE(r.err.find("the transfer made no progress for 10 seconds"), std::string::npos) << r.err;
 }
@@ -271,6 +209,36 @@ bool Await(const std::function<bool()>& cond) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// kB of a process's resident set ("VmRSS") or of its peak ("VmHWM"); 0 once it has gone.
+long StatusKb(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
+  return 0;
+}
+
+// A unit streaming without end in the middle of a transfer over TCP: cvctl's memory grows by no
+// more than the link's bound and a constant while it lasts (until the no-progress guard ends the
+// run).
+TEST_F(CvctlHostile, AUnitStreamingOverTcpMidTransferCostsBoundedMemory) {
+  CNoisyUnit unit(NeverEchoingRight(), CNoisyUnit::Transport::kTcp, CNoisyUnit::Noise::kFlood,
+                  CNoisyUnit::From::kTransfer);
+  CChildProcess child(CVCTL_PATH, FlashArgs(unit));
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(Await([&] { return unit.NoiseSent() > 0; }));
+  const long atStart = StatusKb(child.Pid(), "VmRSS");
+  long peak = atStart;
+  while (child.Running()) {
+    peak = std::max(peak, StatusKb(child.Pid(), "VmHWM"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const ChildResult r = child.Wait(45);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_GT(unit.NoiseSent(), 8ll << 20) << "the flood was too small to tell";
+  EXPECT_LT(peak - atStart, 1024 + 16 * 1024)
+      << "kB over the " << atStart << " kB at the flood's start, after " << unit.NoiseSent() << " bytes";
 }
 
 TEST_F(CvctlHostile, ASignalStopsTheUpdateSaysWhereTheUnitIsAndSavesTheLog) {
