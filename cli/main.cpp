@@ -64,9 +64,15 @@ int main(int argc, char** argv) {
     (cl->command.empty() && !cl->flags.count("--help") ? std::cerr : std::cout) << UsageText();
     return cl->command.empty() && !cl->flags.count("--help") ? kExitUsage : kExitDone;
   }
+  CatchInterrupts();
   if (cl->Fleet()) {
-    return RunFleet(*cl, QCoreApplication::applicationFilePath().toStdString(), std::cout, std::cerr,
-                    isatty(STDERR_FILENO) != 0);
+    const int code = RunFleet(*cl, QCoreApplication::applicationFilePath().toStdString(), std::cout, std::cerr,
+                              isatty(STDERR_FILENO) != 0);
+    if (const int signal = InterruptSignal(); signal != 0) {
+      Fail(std::cerr, kExitInterrupted, "interrupted");
+      return 128 + signal;
+    }
+    return code;
   }
   // The support log exists only when asked for, and is saved however the command ends.
   std::unique_ptr<cv::CSupportLog> log;
@@ -77,7 +83,6 @@ int main(int argc, char** argv) {
     log->Status(line);
     SetRunLog(log.get());
   }
-  CatchInterrupts();
   int code = kExitDone;
   try {
     code = RunCommand(*cl);

@@ -283,6 +283,42 @@ TEST_F(CvctlHostile, ASignalStopsTheUpdateSaysWhereTheUnitIsAndSavesTheLog) {
   }
 }
 
+// Ctrl-C on a fleet run: each unit's cvctl stops its unit cleanly and saves its section of the
+// log, and the table still shows how each ended.
+TEST_F(CvctlHostile, ASignalToAFleetRunReachesEveryUnitOnce) {
+  std::vector<std::unique_ptr<CSimServer>> units;
+  std::string list;
+  for (int i = 0; i < 2; ++i) {
+    SimServerOptions options;
+    options.transport = SimServerOptions::Transport::kTcp;
+    options.baud = 19200;
+    units.push_back(std::make_unique<CSimServer>(options, CSimUnit(SimModel::kCV3200, SimMode::kBootLoader)));
+    std::string error;
+    ASSERT_TRUE(units.back()->Start(&error)) << error;
+    list += (list.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(units.back()->Port());
+  }
+  const std::string log = (m_dir / "fleet.log").string();
+  CChildProcess child(CVCTL_PATH, {"--tcp", list, "--timeout", "5", "--log", log, "--force", "flash",
+                                   Firmware("ZN-CV3200", 40 * 256)});
+  ASSERT_TRUE(Await([&] {
+    for (auto& u : units)
+      if (u->WithUnit([](CSimUnit& s) { return s.BlocksReceived(); }) < 1) return false;
+    return true;
+  }));
+  ::kill(child.Pid(), SIGINT);
+  const ChildResult r = child.Wait(30);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("cvctl: interrupted\n"), std::string::npos) << r.err;
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = r.out.find("exit 130: interrupted: the unit is in its boot loader", at)) != std::string::npos; ++at)
+    ++rows;
+  EXPECT_EQ(rows, 2u) << r.out;
+  const std::string saved = Slurp(log);
+  std::size_t sections = 0;
+  for (std::size_t at = 0; (at = saved.find("exit status 130", at)) != std::string::npos; ++at) ++sections;
+  EXPECT_EQ(sections, 2u) << saved;
+}
+
 TEST_F(CvctlHostile, ASecondCtrlCEndsAtOnce) {
   CSimUnit unit;
   SimFaults faults;
