@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace cv::cli {
 namespace {
 
@@ -28,6 +32,23 @@ int InterruptSignal() { return g_signal; }
 
 void ThrowIfInterrupted() {
   if (const int signal = g_signal; signal != 0) throw CInterrupted(signal);
+}
+
+void RunInterruptible(const std::function<void()>& work, const std::function<void()>& cancel) {
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done.load()) {
+      if (g_signal != 0) {
+        cancel();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  work();
+  done.store(true);
+  watcher.join();
+  ThrowIfInterrupted();
 }
 
 }  // namespace cv::cli

@@ -3,6 +3,7 @@
 // of a CWaiter throws CInterrupted, so the engine, its links and the sleep lock are released on
 // the way out and main still saves the support log and exits 130 (SIGINT) or 143 (SIGTERM). A
 // second signal ends the program at once with the same status.
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -28,5 +29,8 @@ void CatchInterrupts();
 int InterruptSignal();
 // Throws CInterrupted when a signal has been received.
 void ThrowIfInterrupted();
+// Runs work, which blocks without a CWaiter (a download); a signal meanwhile calls cancel from
+// another thread, and once work has returned CInterrupted is thrown.
+void RunInterruptible(const std::function<void()>& work, const std::function<void()>& cancel);
 
 }  // namespace cv::cli

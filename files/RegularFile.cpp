@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,30 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path) {
   file.fd = fd;
   file.size = static_cast<long long>(info.st_size);
   return file;
+}
+
+bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                     std::string& reason) {
+  const OpenedFile file = OpenRegularFile(path);
+  if (file.fd < 0) {
+    reason = file.reason;
+    return false;
+  }
+  bytes.clear();
+  std::uint8_t buffer[65536];
+  while (bytes.size() <= maxBytes) {
+    const ssize_t n = ::read(file.fd, buffer, std::min(sizeof buffer, maxBytes + 1 - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = "Cannot read " + path.string() + ": " + std::strerror(errno);
+      ::close(file.fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(file.fd);
+  return true;
 }
 
 }  // namespace cv

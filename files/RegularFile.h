@@ -3,8 +3,10 @@
 // (open() blocks until a writer comes), a terminal or another device (a read may never end), a
 // directory or a socket. The file is opened without blocking and anything but a regular file is
 // refused before a single byte is read.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cv {
 
@@ -18,5 +20,10 @@ struct OpenedFile {
 };
 
 OpenedFile OpenRegularFile(const std::filesystem::path& path);
+
+// The whole of a regular file, or false with the reason. At most maxBytes are read; a longer
+// file gives maxBytes + 1 bytes, so that the caller can refuse it without holding all of it.
+bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                     std::string& reason);
 
 }  // namespace cv

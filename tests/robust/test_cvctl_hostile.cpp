@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "LoopbackPeer.h"
 #include "NoisyUnit.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
@@ -166,6 +167,15 @@ TEST_F(CvctlHostile, AFifoDeviceDirectoryOrSocketIsRefusedAsTheFirmwareFile) {
       EXPECT_EQ(r.exitCode, 4) << command << ": " << r.err;
       EXPECT_NE(r.err.find(path + " is " + kind + ", not a regular file"), std::string::npos) << r.err;
     }
+  }
+  for (const auto& [path, kind] : cases) {  // an image to pack
+    SCOPED_TRACE(kind);
+    const std::string out = (m_dir / "packed.znf").string();
+    const ChildResult r = RunProgram(CVCTL_PATH, {"pack", path, "--device", "ZN-CV3200", "--version", "2.00",
+                                                  "--date", "2024-01-01", "-o", out}, 20);
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find(path + " is " + kind + ", not a regular file"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
   }
   ::close(s);
   EXPECT_FALSE(Heard("(ReadDN)"));  // refused before the unit was looked for
@@ -317,6 +327,22 @@ TEST_F(CvctlHostile, ASignalToAFleetRunReachesEveryUnitOnce) {
   std::size_t sections = 0;
   for (std::size_t at = 0; (at = saved.find("exit status 130", at)) != std::string::npos; ++at) ++sections;
   EXPECT_EQ(sections, 2u) << saved;
+}
+
+// Ctrl-C while the firmware server keeps the download waiting: the fetch is abandoned at once,
+// nothing is written.
+TEST_F(CvctlHostile, ASignalEndsAStalledDownload) {
+  CLoopbackListener server(4);  // takes the connection into its backlog and never answers
+  ASSERT_TRUE(server.Ok());
+  const std::string out = (m_dir / "fetched.znf").string();
+  CChildProcess child(CVCTL_PATH, {"fetch", "--model", "CV3200", "--server",
+                                   "http://127.0.0.1:" + std::to_string(server.Port()), "-o", out});
+  ASSERT_GE(server.Accept(20000), 0);
+  ::kill(child.Pid(), SIGINT);
+  const ChildResult r = child.Wait(20);
+  EXPECT_EQ(r.exitCode, 130) << r.err;
+  EXPECT_NE(r.err.find("cvctl: interrupted\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(CvctlHostile, ASecondCtrlCEndsAtOnce) {
