@@ -10,11 +10,13 @@
 namespace cv::cli {
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
+// Set by the handler, read by the waits and the download's watcher thread: a lock-free atomic is
+// safe both in a signal handler and across threads.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int signal) {
-  if (g_signal != 0) _exit(128 + signal);  // the second one: no more waiting
-  g_signal = signal;
+  if (g_signal.exchange(signal) != 0) _exit(128 + signal);  // the second one: no more waiting
 }
 
 }  // namespace
@@ -28,17 +30,17 @@ void CatchInterrupts() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int InterruptSignal() { return g_signal; }
+int InterruptSignal() { return g_signal.load(); }
 
 void ThrowIfInterrupted() {
-  if (const int signal = g_signal; signal != 0) throw CInterrupted(signal);
+  if (const int signal = g_signal.load(); signal != 0) throw CInterrupted(signal);
 }
 
 void RunInterruptible(const std::function<void()>& work, const std::function<void()>& cancel) {
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     while (!done.load()) {
-      if (g_signal != 0) {
+      if (g_signal.load() != 0) {
         cancel();
         return;
       }

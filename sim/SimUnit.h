@@ -91,9 +91,6 @@ struct SimFaults {
   // The K-th character the unit echoes during a transfer (1 = the first echoed character of the
   // "01") is echoed wrong. -1: off.
   long wrongEchoAt = -1;
-  // A unit that keeps answering but never right: from the K-th character it echoes during a
-  // transfer on, every echo is wrong, for every transfer. -1: off.
-  long wrongEchoesFrom = -1;
   // Noise bytes and line ends (never parentheses) before every framed reply.
   bool noise = false;
   // Commands with these mnemonics ("ReadDN", "OpenUB", "GETRTC", "SETTIME" ...) are ignored:
@@ -105,6 +102,9 @@ struct SimFaults {
   bool lateStatusAfterWrite = false;
   // Each fires once at its trigger.
   std::vector<SimPhaseFault> phaseFaults{};
+  // A unit that keeps answering but never right: from the K-th character it echoes during a
+  // transfer on, every echo is wrong, for every transfer. -1: off.
+  long wrongEchoesFrom = -1;
 };
 
 struct SimTraceEntry {
