@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -235,7 +236,14 @@ long StatusKb(pid_t pid, const std::string& key) {
 TEST_F(CvctlHostile, AUnitStreamingOverTcpMidTransferCostsBoundedMemory) {
   CNoisyUnit unit(NeverEchoingRight(), CNoisyUnit::Transport::kTcp, CNoisyUnit::Noise::kFlood,
                   CNoisyUnit::From::kTransfer);
+  // Under AddressSanitizer freed blocks wait in a quarantine of up to 256 MB, which would read as
+  // growth: the child gets a small one (other builds ignore the variable).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanBefore = asan ? asan : "";
+  ::setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "quarantine_size_mb=1").c_str(), 1);
   CChildProcess child(CVCTL_PATH, FlashArgs(unit));
+  if (asan) ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+  else ::unsetenv("ASAN_OPTIONS");
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(Await([&] { return unit.NoiseSent() > 0; }));
   const long atStart = StatusKb(child.Pid(), "VmRSS");
