@@ -1,7 +1,6 @@
 #include "files/FirmwareFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,7 +231,7 @@ FirmwareReadResult ReadFirmwareFile(const std::filesystem::path& path) {
     return Refuse(FirmwareReadError::kReadFailed,
                   "Cannot read " + path.string() + ": " + std::strerror(errno));
   }
-  // The file may have shrunk since fstat.
+  // The file may have shrunk since it was opened.
   if (static_cast<std::size_t>(imageGot) < imageSize) {
     return Truncated(result.header.imageSize, static_cast<std::size_t>(imageGot));
   }

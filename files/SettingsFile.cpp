@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/AtomicFile.h"
 #include "files/RegularFile.h"
 
 namespace cv {

@@ -1,15 +1,16 @@
 #include "protocol/SupportLog.h"
 
-#include "protocol/PrintableText.h"
-
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "protocol/PrintableText.h"
 
 namespace cv {
 namespace {
