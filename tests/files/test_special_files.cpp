@@ -15,6 +15,7 @@
 
 #include "files/FirmwareBytes.h"
 #include "files/FirmwareFile.h"
+#include "files/RegularFile.h"
 #include "files/SettingsFile.h"
 #include "files/TempDir.h"
 
@@ -111,6 +112,22 @@ TEST(SpecialFiles, AnImageOverTheLimitIsRefusedBeforeItIsRead) {
   const FirmwareReadResult read = ReadFirmwareFile(path);
   EXPECT_EQ(read.error, FirmwareReadError::kTooLarge) << read.reason;
   EXPECT_TRUE(read.image.Empty());
+}
+
+// A whole file up to the limit; one byte more tells the caller that it is longer, without the
+// rest being read.
+TEST(SpecialFiles, ReadingAWholeFileStopsOneByteAfterTheLimit) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "list.txt";
+  test::WriteBytes(path, std::vector<std::uint8_t>(100, 'x'));
+  std::vector<std::uint8_t> bytes;
+  std::string reason;
+  for (const auto& [limit, expected] : {std::pair<std::size_t, std::size_t>{100, 100}, {1000, 100}, {10, 11}}) {
+    ASSERT_TRUE(ReadRegularFile(path, limit, bytes, reason)) << reason;
+    EXPECT_EQ(bytes.size(), expected) << "limit " << limit;
+  }
+  EXPECT_FALSE(ReadRegularFile(dir.Path() / "missing", 10, bytes, reason));
+  EXPECT_NE(reason.find("Cannot open"), std::string::npos) << reason;
 }
 
 }  // namespace
