@@ -1,13 +1,13 @@
 #include "cli/FileCommands.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "cli/Doctor.h"
+#include "cli/Interrupt.h"
 #include "cli/Report.h"
 #include "cli/SetupSession.h"
 #include "files/FirmwareFetch.h"
 #include "files/FirmwareFile.h"
+#include "files/RegularFile.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 
@@ -54,9 +54,14 @@ ExitCode RunFetch(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 
   CWebGrab grab;
   if (cl.Has("--ca-file")) grab.SetCaFile(cl.Value("--ca-file"));
-  const FirmwareDownload download = FetchFirmware(grab, server, *model, [&](const std::string& status) {
-    if (cl.trace) err << "fetch: " << status << "\n";
-  });
+  FirmwareDownload download;
+  RunInterruptible(
+      [&] {
+        download = FetchFirmware(grab, server, *model, [&](const std::string& status) {
+          if (cl.trace) err << "fetch: " << PrintableText(status) << "\n";
+        });
+      },
+      [&] { grab.Cancel(); });
   if (!download.Successful()) {
     return Fail(err, kExitFileError, download.resultText + (download.detail.empty() ? "" : ": " + download.detail));
   }
@@ -81,10 +86,11 @@ ExitCode RunPack(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (cl.args.size() != 1 || !cl.Has("--device") || !cl.Has("--version") || !cl.Has("--date") || !cl.Has("-o")) {
     return Fail(err, kExitUsage, "pack needs IMAGE --device NAME --version V --date YYYY-MM-DD -o FILE.znf");
   }
-  std::ifstream in(cl.args[0], std::ios::binary);
-  if (!in) return Fail(err, kExitFileError, cl.args[0] + ": cannot be read");
-  std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> image;
   std::string reason;
+  if (!ReadRegularFile(cl.args[0], kMaxFirmwareImageSize, image, reason)) {
+    return Fail(err, kExitFileError, cl.args[0] + ": " + reason);
+  }
   if (!MakeFirmwareHeader(cl.Value("--device"), cl.Value("--version"), cl.Value("--date"), image.size(), &reason)) {
     return Fail(err, kExitUsage, reason);
   }

@@ -20,6 +20,8 @@
 namespace cv::cli {
 namespace {
 
+constexpr int kNoProgressMs = 10000;
+
 // What the three headless pages learn from the engine.
 struct PageState {
   std::string deviceName, unitName, bootVersion, appVersion, releaseDate;
@@ -56,9 +58,10 @@ void Take(PageState& s, const Message& msg) {
   }
 }
 
-}  // namespace
-
-ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+// The update; leftInBootLoader is set once the unit has been sent to its boot loader or the
+// transfer has begun, so that an interrupted run can say where it left the unit.
+ExitCode Flash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool errIsTerminal,
+               bool& leftInBootLoader) {
   if (cl.args.size() != 1) return Fail(err, kExitUsage, "flash needs one FILE.znf");
   const FirmwareReadResult file = ReadFirmwareFile(cl.args[0]);
   if (!file.Ok()) return Fail(err, kExitFileError, cl.args[0] + ": " + file.reason);
@@ -98,13 +101,17 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   int reboots = 0;
   frame.onStatus = [&](const std::string& text) {
     if (text == kStatusConnected) everConnected = true;
-    if (text.starts_with(kStatusRebootingPrefix)) ++reboots;
+    if (text.starts_with(kStatusRebootingPrefix)) {
+      ++reboots;
+      leftInBootLoader = true;
+    }
     RunStatus(cl, err, text);
   };
   if (auto hook = RunTraceHook(cl, err)) engine.SetTraceHook(std::move(hook));
   int loggedPercent = -1;
   const auto handler = [&](const Message& msg) {
     Take(state, msg);
+    if (msg.id == UM_TRANSFER_START) leftInBootLoader = true;
     CSupportLog* log = RunLog();
     if (!log) return;
     if (msg.id == UM_LOG_LINE) log->Status(ReplyText(msg.wParam));
@@ -179,14 +186,16 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   for (;;) {
     // Wake for each progress message; the watchdog bounds any silence to about 3 s. Every
     // block reports, so the condition is asked seldom otherwise: during a transfer each wake-up
-    // is paid beside the unit's.
+    // is paid beside the unit's. A unit that keeps talking but never echoes a block right is
+    // not silent, so the watchdog never fires for it: the run gives up when no block has
+    // completed for kNoProgressMs (a block takes about half a second even at 9600 baud).
     const bool moved = waiter.Until([&] {
       return state.blocksDone != shownBlocks || state.completed || state.watchdog ||
              state.linkLost != lostBefore || frame.FinishEnabled();
-    }, 60000, 100);
+    }, kNoProgressMs, 100);
     if (!moved) {
       if (errIsTerminal) err << "\n";
-      return Fail(err, kExitLinkLost, "the transfer made no progress for a minute");
+      return Fail(err, kExitLinkLost, "the transfer made no progress for 10 seconds");
     }
     if (state.blocksDone != shownBlocks) {
       shownBlocks = state.blocksDone;
@@ -223,6 +232,19 @@ ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, b
   report.Add("result", "Result", "Firmware Download Completed!!!");
   report.Print(out, cl.json);
   return kExitDone;
+}
+
+}  // namespace
+
+ExitCode RunFlash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  bool leftInBootLoader = false;
+  try {
+    return Flash(cl, out, err, errIsTerminal, leftInBootLoader);
+  } catch (const CInterrupted& interrupted) {
+    throw CInterrupted(interrupted.Signal(), leftInBootLoader
+                                                 ? "the unit is in its boot loader: run flash again"
+                                                 : "nothing was written");
+  }
 }
 
 }  // namespace cv::cli

@@ -9,6 +9,7 @@
 #include "cli/FleetDisplay.h"
 #include "cli/FleetRunner.h"
 #include "cli/FleetTargets.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 namespace {
@@ -49,7 +50,7 @@ bool SaveFleetLog(const std::string& path, const std::string& logDir, const std:
     return false;
   }
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const std::string heading = "===== " + outcomes[i].unit + " (exit " + std::to_string(outcomes[i].exitCode) + ") =====\n";
+    const std::string heading = "===== " + PrintableText(outcomes[i].unit) + " (exit " + std::to_string(outcomes[i].exitCode) + ") =====\n";
     file.write(heading.data(), static_cast<qint64>(heading.size()));
     std::ifstream in(CFleetRunner::LogPathFor(logDir, i), std::ios::binary);
     const std::string text = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(no log was written)\n";

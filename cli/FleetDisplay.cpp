@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "cli/Progress.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 
 CFleetDisplay::CFleetDisplay(std::ostream& err, bool terminal, const std::vector<FleetUnit>& units)
     : m_err(err), m_terminal(terminal), m_states(units.size(), "waiting") {
   for (const auto& u : units) {
-    m_labels.push_back(u.label);
+    m_labels.push_back(PrintableText(u.label));
     m_width = std::max(m_width, u.label.size());
   }
 }

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "cli/JsonText.h"
+#include "protocol/PrintableText.h"
+
 namespace cv::cli {
 namespace {
 
@@ -18,9 +21,8 @@ int Rank(int code) {
   }
 }
 
-std::string Text(const QJsonObject& o, const char* key) {
-  return o.value(QLatin1String(key)).toString().toStdString();
-}
+// The unit's bytes, as the child's JsonText wrote them.
+std::string Text(const QJsonObject& o, const char* key) { return JsonBytes(o.value(QLatin1String(key))); }
 
 std::string ResultText(const FleetOutcome& o) {
   if (o.exitCode == 0) return "done";
@@ -57,7 +59,9 @@ void PrintFleetTable(std::ostream& out, const std::vector<FleetOutcome>& outcome
   std::vector<std::vector<std::string>> rows;
   for (const auto& o : outcomes) {
     const auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    rows.push_back({o.unit, orDash(o.model), orDash(o.before), orDash(o.after), ResultText(o)});
+    // The result quotes the child's own error line, which its Fail already made printable.
+    rows.push_back({PrintableText(o.unit), orDash(PrintableText(o.model)), orDash(PrintableText(o.before)),
+                    orDash(PrintableText(o.after)), ResultText(o)});
   }
   std::vector<std::size_t> width(heads.size());
   for (std::size_t c = 0; c < heads.size(); ++c) {
@@ -79,16 +83,16 @@ void PrintFleetJson(std::ostream& out, const std::vector<FleetOutcome>& outcomes
   QJsonArray array;
   for (const auto& o : outcomes) {
     QJsonObject item;
-    item.insert("unit", QString::fromStdString(o.unit));
+    item.insert("unit", JsonText(o.unit));
     item.insert("exitCode", o.exitCode);
-    item.insert("model", QString::fromStdString(o.model));
-    item.insert("before", QString::fromStdString(o.before));
-    item.insert("after", QString::fromStdString(o.after));
-    item.insert("error", QString::fromStdString(o.message));
+    item.insert("model", JsonText(o.model));
+    item.insert("before", JsonText(o.before));
+    item.insert("after", JsonText(o.after));
+    item.insert("error", JsonText(o.message));
     item.insert("result", o.result);
     array.append(item);
   }
-  out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+  out << AsciiJson(QJsonDocument(array));
 }
 
 }  // namespace cv::cli

@@ -3,7 +3,12 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
+#include <signal.h>
+#include <unistd.h>
+
+#include "cli/Interrupt.h"
 
 namespace cv::cli {
 namespace {
@@ -62,7 +67,21 @@ std::vector<FleetOutcome> CFleetRunner::Run(const std::vector<FleetUnit>& units)
     if (ended == units.size()) loop.quit();
   };
 
+  // After Ctrl-C or SIGTERM no unit is started; those not started end as interrupted.
+  const auto startNoMore = [&](int signal) {
+    while (next < units.size()) {
+      const std::size_t i = next++;
+      outcomes[i].unit = units[i].label;
+      outcomes[i].exitCode = 128 + signal;
+      outcomes[i].message = "not started: interrupted";
+      ++ended;
+      emitEvent({FleetEvent::Kind::kEnded, i, -1, &outcomes[i]});
+    }
+    if (ended == units.size()) loop.quit();
+  };
+
   startMore = [&] {
+    if (const int signal = InterruptSignal(); signal != 0) startNoMore(signal);
     while (running < static_cast<std::size_t>(m_jobs) && next < units.size()) {
       const std::size_t i = next++;
       Child& c = children[i];
@@ -93,6 +112,10 @@ std::vector<FleetOutcome> CFleetRunner::Run(const std::vector<FleetUnit>& units)
         children[i].lastError = "cannot start " + m_program + ": " + p->errorString().toStdString();
         finish(i, -1);
       });
+      // Each unit's cvctl in a process group of its own: a Ctrl-C at the terminal reaches only
+      // this process, which passes it on once (a second one would end a child at once, its log
+      // unsaved).
+      p->setChildProcessModifier([] { ::setpgid(0, 0); });
       ++running;
       emitEvent({FleetEvent::Kind::kStarted, i, -1, nullptr});
       p->start(QString::fromStdString(m_program), args);
@@ -100,6 +123,19 @@ std::vector<FleetOutcome> CFleetRunner::Run(const std::vector<FleetUnit>& units)
   };
 
   if (units.empty()) return outcomes;
+  // A signal to this process is passed on to every unit's cvctl once, so that each stops its unit
+  // cleanly and saves its log, and the table still shows how each ended.
+  bool passedOn = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const int signal = InterruptSignal();
+    if (signal == 0 || passedOn) return;
+    passedOn = true;
+    for (const auto& c : children)
+      if (c.process && c.process->state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(c.process->processId()), signal);
+    startNoMore(signal);
+  });
+  watch.start(100);
   startMore();
   // A child that cannot start ends at once, possibly all of them before the loop runs.
   if (ended < units.size()) loop.exec();

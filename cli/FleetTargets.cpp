@@ -1,9 +1,10 @@
 #include "cli/FleetTargets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 
+#include "files/RegularFile.h"
 #include "link/PortTable.h"
 
 namespace cv::cli {
@@ -47,11 +48,15 @@ std::optional<std::vector<FleetUnit>> ParseTcpFleet(const std::string& list, std
   std::set<std::string> seen;
   if (list.starts_with("@")) {
     const std::string path = list.substr(1);
-    std::ifstream in(path);
-    if (!in) {
-      error = "--tcp: cannot read " + path;
+    // A FIFO or a device named here must not hang the tool; a list is never near a megabyte.
+    constexpr std::size_t kMaxListBytes = 1 << 20;
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!ReadRegularFile(path, kMaxListBytes, bytes, reason) || bytes.size() > kMaxListBytes) {
+      error = "--tcp: cannot read " + path + (reason.empty() ? ": longer than a megabyte" : ": " + reason);
       return std::nullopt;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include "protocol/PrintableText.h"
+
 namespace cv::cli {
 
 void CReport::AddChannels(const std::string& key, const std::vector<std::string>& texts,
@@ -20,14 +22,14 @@ void CReport::Print(std::ostream& out, bool json) const {
     for (const auto& row : m_rows)
       if (!row.key.empty()) object.insert(QString::fromStdString(row.key), row.json);
     for (const auto& [key, array] : m_arrays) object.insert(QString::fromStdString(key), array);
-    out << QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+    out << AsciiJson(QJsonDocument(object));
     return;
   }
   std::size_t width = 0;
   for (const auto& row : m_rows) width = std::max(width, row.label.size());
   for (const auto& row : m_rows) {
     if (row.label.empty()) continue;  // JSON-only rows
-    out << row.label << ":" << std::string(width - row.label.size() + 1, ' ') << row.text << "\n";
+    out << row.label << ":" << std::string(width - row.label.size() + 1, ' ') << PrintableText(row.text) << "\n";
   }
 }
 

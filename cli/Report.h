@@ -1,5 +1,7 @@
 #pragma once
-// A command's result, printed as "label: value" lines or as one JSON object (--json).
+// A command's result, printed as "label: value" lines or as one JSON object (--json). Texts may
+// come from the unit or a file: the lines show them through PrintableText, the JSON as JsonText
+// in plain-ASCII JSON.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonText.h"
+
 namespace cv::cli {
 
 class CReport {
  public:
   void Add(const std::string& key, const std::string& label, const std::string& text) {
-    Add(key, label, QJsonValue(QString::fromStdString(text)), text);
+    Add(key, label, JsonText(text), text);
   }
   void Add(const std::string& key, const std::string& label, QJsonValue json, const std::string& text) {
     m_rows.push_back({key, label, std::move(json), text});

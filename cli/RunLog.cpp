@@ -1,6 +1,7 @@
 #include "cli/RunLog.h"
 
 #include "cli/UnitLinks.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 namespace {
@@ -21,7 +22,7 @@ EngineTraceHook RunTraceHook(const CommandLine& cl, std::ostream& err) {
 }
 
 void RunStatus(const CommandLine& cl, std::ostream& err, const std::string& text) {
-  if (cl.trace) err << "status: " << text << "\n";
+  if (cl.trace) err << "status: " << PrintableText(text) << "\n";
   if (g_runLog) g_runLog->Status(text);
 }
 

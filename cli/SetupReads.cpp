@@ -126,7 +126,7 @@ ExitCode RunGet(const CommandLine& cl, std::ostream& out, std::ostream& err) {
       std::vector<QJsonValue> json;
       for (const auto& t : v.ios) {
         texts.push_back(t.value_or("None"));
-        json.push_back(QString::fromStdString(t.value_or("None")));
+        json.push_back(JsonText(t.value_or("None")));
       }
       report.AddChannels("ports", texts, json, ports);
       const auto onOff = [](const std::optional<std::string>& t) { return ParseDecimal(t.value_or("")) != 0; };

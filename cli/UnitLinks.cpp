@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "msg/Messages.h"
+#include "protocol/PrintableText.h"
 
 namespace cv::cli {
 
@@ -17,22 +18,7 @@ PortTable PortsOf(const CommandLine& cl) {
   return DefaultPortTable();
 }
 
-std::string TraceText(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-      static const char* kHex = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-      out += kHex[static_cast<unsigned char>(c) & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string TraceText(std::string_view bytes) { return PrintableText(bytes); }
 
 EngineTraceHook TracePrinter(std::ostream& out) {
   return [&out](TraceDirection direction, std::string_view text) {

@@ -25,7 +25,7 @@ struct UnitLinks {
 int LinkTypeOf(const CommandLine& cl);
 PortTable PortsOf(const CommandLine& cl);
 
-// Printable form of a command or reply for --trace: CR and LF shown as \r and \n.
+// Printable form of a command or reply for --trace (PrintableText).
 std::string TraceText(std::string_view bytes);
 // --trace: "> command" and "< reply" lines on the stream.
 EngineTraceHook TracePrinter(std::ostream& out);

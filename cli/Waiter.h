@@ -1,10 +1,13 @@
 #pragma once
 // Runs the Qt event loop until a condition holds or a time-out passes. The condition is checked
 // whenever a headless page or frame reports something (Check) and every few milliseconds, since
-// some engine steps (a return to idle) show in no message to a page.
+// some engine steps (a return to idle) show in no message to a page. A Ctrl-C or SIGTERM ends the
+// wait: Until throws CInterrupted (cli/Interrupt.h).
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
+
+#include "cli/Interrupt.h"
 
 namespace cv::cli {
 
@@ -13,13 +16,17 @@ class CWaiter {
   // True when done() held before timeoutMs passed. pollMs: how often done() is asked besides
   // at each report; a wait that every report moves can ask seldom and spare the wake-ups.
   bool Until(const std::function<bool()>& done, int timeoutMs, int pollMs = 10) {
+    ThrowIfInterrupted();
     if (done()) return true;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [this] { Check(); });
+    QObject::connect(&poll, &QTimer::timeout, [this, &loop] {
+      if (InterruptSignal() != 0) loop.quit();
+      Check();
+    });
     m_loop = &loop;
     m_done = done;
     deadline.start(timeoutMs);
@@ -27,6 +34,7 @@ class CWaiter {
     loop.exec();
     m_loop = nullptr;
     m_done = nullptr;
+    ThrowIfInterrupted();
     return done();
   }
 

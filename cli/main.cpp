@@ -8,9 +8,13 @@
 #include "cli/FileCommands.h"
 #include "cli/FlashCommand.h"
 #include "cli/FleetCommand.h"
+#include "cli/Interrupt.h"
 #include "cli/RunLog.h"
 #include "cli/SetupCommands.h"
+#include "link/SerialReceive.h"
 #include "msg/MessageBox.h"
+#include "msg/RepeatedTexts.h"
+#include "protocol/PrintableText.h"
 
 #ifndef CV_VERSION
 #define CV_VERSION "0"
@@ -40,7 +44,14 @@ int RunCommand(const cv::cli::CommandLine& cl) {
 int main(int argc, char** argv) {
   using namespace cv::cli;
   QCoreApplication app(argc, argv);
-  cv::SetMessageBoxHook([](const std::string& text) { std::cerr << "cvctl: " << text << std::endl; });
+  // A flooding unit overflows the receive queue thousands of times a second: the first overflow
+  // is shown, then a count once a second, so the error that ends the command stays in sight.
+  static cv::CRepeatedTexts repeated;
+  repeated.SetNoun(cv::kQueueFullText, "overflows");
+  cv::SetMessageBoxHook([](const std::string& text) {
+    for (const auto& line : repeated.Note(text, cv::CRepeatedTexts::Clock::now()))
+      std::cerr << "cvctl: " << cv::PrintableText(line) << std::endl;
+  });
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -53,9 +64,15 @@ int main(int argc, char** argv) {
     (cl->command.empty() && !cl->flags.count("--help") ? std::cerr : std::cout) << UsageText();
     return cl->command.empty() && !cl->flags.count("--help") ? kExitUsage : kExitDone;
   }
+  CatchInterrupts();
   if (cl->Fleet()) {
-    return RunFleet(*cl, QCoreApplication::applicationFilePath().toStdString(), std::cout, std::cerr,
-                    isatty(STDERR_FILENO) != 0);
+    const int code = RunFleet(*cl, QCoreApplication::applicationFilePath().toStdString(), std::cout, std::cerr,
+                              isatty(STDERR_FILENO) != 0);
+    if (const int signal = InterruptSignal(); signal != 0) {
+      Fail(std::cerr, kExitInterrupted, "interrupted");
+      return 128 + signal;
+    }
+    return code;
   }
   // The support log exists only when asked for, and is saved however the command ends.
   std::unique_ptr<cv::CSupportLog> log;
@@ -66,7 +83,16 @@ int main(int argc, char** argv) {
     log->Status(line);
     SetRunLog(log.get());
   }
-  int code = RunCommand(*cl);
+  int code = kExitDone;
+  try {
+    code = RunCommand(*cl);
+  } catch (const CInterrupted& interrupted) {
+    // The command's engine and links are gone by now; the log is still saved below.
+    Fail(std::cerr, kExitInterrupted,
+         interrupted.Where().empty() ? "interrupted" : "interrupted: " + interrupted.Where());
+    code = interrupted.ExitCode();
+  }
+  for (const auto& line : repeated.Flush()) std::cerr << "cvctl: " << line << "\n";
   if (log) {
     log->Status("exit status " + std::to_string(code));
     SetRunLog(nullptr);

@@ -60,7 +60,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
       return Fail(reason, "Cannot create " + temp.string(), ENOSPC);
     }
     // Mode 0666 lets the umask decide, as for any file the program creates.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
       return Fail(reason, "Cannot create " + temp.string(), errno);
     }

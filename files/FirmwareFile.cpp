@@ -1,7 +1,6 @@
 #include "files/FirmwareFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "files/AtomicFile.h"
+#include "files/RegularFile.h"
 
 namespace cv {
 namespace {
@@ -195,19 +195,14 @@ FirmwareReadResult ParseFirmware(std::span<const std::uint8_t> bytes) {
 }
 
 FirmwareReadResult ReadFirmwareFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      return Refuse(FirmwareReadError::kNotFound, "File Not found");
-    }
-    return Refuse(FirmwareReadError::kCannotOpen,
-                  "Cannot open " + path.string() + ": " + std::strerror(errno));
+  const OpenedFile opened = OpenRegularFile(path);
+  switch (opened.error) {
+    case OpenRegularError::kNone: break;
+    case OpenRegularError::kNotFound: return Refuse(FirmwareReadError::kNotFound, "File Not found");
+    default: return Refuse(FirmwareReadError::kCannotOpen, opened.reason);
   }
+  const int fd = opened.fd;
   FileCloser closer(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return Refuse(FirmwareReadError::kCannotOpen, path.string() + " is not a regular file");
-  }
 
   std::array<std::uint8_t, kFirmwareHeaderSize> headerBytes{};
   const long long got = ReadUpTo(fd, headerBytes.data(), headerBytes.size());
@@ -224,7 +219,7 @@ FirmwareReadResult ReadFirmwareFile(const std::filesystem::path& path) {
   }
 
   const auto imageSize = static_cast<std::size_t>(result.header.imageSize);
-  const auto fileSize = static_cast<std::size_t>(info.st_size);
+  const auto fileSize = static_cast<std::size_t>(opened.size);
   // Checked before allocating, so a lying header costs nothing.
   if (fileSize < kFirmwareHeaderSize + imageSize) {
     return Truncated(result.header.imageSize,
@@ -236,7 +231,7 @@ FirmwareReadResult ReadFirmwareFile(const std::filesystem::path& path) {
     return Refuse(FirmwareReadError::kReadFailed,
                   "Cannot read " + path.string() + ": " + std::strerror(errno));
   }
-  // The file may have shrunk since fstat.
+  // The file may have shrunk since it was opened.
   if (static_cast<std::size_t>(imageGot) < imageSize) {
     return Truncated(result.header.imageSize, static_cast<std::size_t>(imageGot));
   }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/RegularFile.h"
+
 namespace cv {
 namespace {
 
@@ -153,10 +155,12 @@ CSettingsFile CSettingsFile::InDirectory(const std::filesystem::path& dir) {
 }
 
 SettingsRecord CSettingsFile::Read() const {
-  const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return errno == ENOENT ? Reset() : DefaultSettings();
+  // A FIFO or a device in the settings file's place gets the defaults and is left alone.
+  const OpenedFile opened = OpenRegularFile(m_path);
+  if (opened.fd < 0) {
+    return opened.error == OpenRegularError::kNotFound ? Reset() : DefaultSettings();
   }
+  const int fd = opened.fd;
   // At most one record is read; anything after it is not ours to interpret.
   std::vector<std::uint8_t> bytes(kSettingsRecordSize);
   std::size_t got = 0;

@@ -43,6 +43,11 @@ int CTcpLink::ReleaseSocket() {
     [[maybe_unused]] const ssize_t w = ::write(m_connectWakeFd, &one, sizeof one);
   }
   if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+  {
+    std::lock_guard lock(m_chunkMutex);
+    m_stopReceiver = true;  // a receiver waiting for room ends too
+  }
+  m_chunkTaken.notify_all();
   if (m_connectThread.joinable()) m_connectThread.join();
   if (m_receiveThread.joinable()) m_receiveThread.join();
   if (m_connectWakeFd >= 0) {
@@ -156,6 +161,10 @@ void CTcpLink::StartReceiving() {
   if (m_receiveThread.joinable()) m_receiveThread.join();
   m_bReceiving.store(true);
   m_receiveRunning.store(true);
+  {
+    std::lock_guard lock(m_chunkMutex);
+    m_stopReceiver = false;
+  }
   try {
     m_receiveThread = std::thread(&CTcpLink::ThreadReceive, this, m_socket);
     NameThread(m_receiveThread, "cv-tcp-rx");
@@ -169,6 +178,11 @@ void CTcpLink::StartReceiving() {
 
 void CTcpLink::ThreadReceive(int socket) {
   while (m_bReceiving.load()) {
+    {
+      std::unique_lock lock(m_chunkMutex);
+      m_chunkTaken.wait(lock, [this] { return m_chunks.size() < kMaxQueuedChunks || m_stopReceiver; });
+      if (m_stopReceiver) break;
+    }
     Chunk chunk;
     const ssize_t n = ::recv(socket, chunk.bytes.data(), kReadSize, 0);
     if (n < 0 && errno == EINTR) continue;
@@ -199,12 +213,16 @@ void CTcpLink::Send(const std::uint8_t* data, std::size_t length) {
 }
 
 std::size_t CTcpLink::TakeChunk(std::uint8_t* dst) {
-  std::lock_guard lock(m_chunkMutex);
-  if (m_chunks.empty()) return 0;
-  const Chunk& chunk = m_chunks.front();
-  std::memcpy(dst, chunk.bytes.data(), chunk.size);
-  const std::size_t size = chunk.size;
-  m_chunks.pop_front();
+  std::size_t size = 0;
+  {
+    std::lock_guard lock(m_chunkMutex);
+    if (m_chunks.empty()) return 0;
+    const Chunk& chunk = m_chunks.front();
+    std::memcpy(dst, chunk.bytes.data(), chunk.size);
+    size = chunk.size;
+    m_chunks.pop_front();
+  }
+  m_chunkTaken.notify_one();
   return size;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,12 @@ namespace cv {
 class CTcpLink final : public ITcpLink {
  public:
   static constexpr std::size_t kReadSize = 256;
+  // At most this many received bytes wait for the frame. When they are all there the receive
+  // thread stops reading until TakeChunk makes room: TCP's own flow control then holds the
+  // peer, so a unit streaming without end costs a bounded amount of memory and nothing already
+  // received is dropped.
+  static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedChunks = kMaxQueuedBytes / kReadSize;
 
   CTcpLink() = default;
   // Aborts whatever is still running and waits for both threads: nothing outlives the link.
@@ -75,6 +82,8 @@ class CTcpLink final : public ITcpLink {
   std::thread m_receiveThread;
 
   std::mutex m_chunkMutex;
+  std::condition_variable m_chunkTaken;  // room in m_chunks, or the receiver is to end
+  bool m_stopReceiver = false;           // under m_chunkMutex
   std::deque<Chunk> m_chunks;
 
   IMessageLoop* m_loop = nullptr;

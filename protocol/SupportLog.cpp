@@ -1,11 +1,16 @@
 #include "protocol/SupportLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+
+#include "protocol/PrintableText.h"
 
 namespace cv {
 namespace {
@@ -31,7 +36,8 @@ CSupportLog::CSupportLog(std::string program, std::size_t maxLines)
 
 void CSupportLog::SetUnit(std::string identity) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_unit = std::move(identity);
+  // The identity is made of the unit's own replies.
+  m_unit = PrintableText(identity);
 }
 
 void CSupportLog::Status(std::string_view text) {
@@ -118,54 +124,39 @@ std::string CSupportLog::Text() const {
 }
 
 bool CSupportLog::SaveTo(const std::string& path, std::string& error) const {
-  namespace fs = std::filesystem;
   const std::string text = Text();
-  const std::string temp = path + ".part-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot write " + path;
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      error = "cannot write " + path + " (disk full?)";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = "cannot write " + path + ": " + ec.message();
+  // The temporary file gets a name nobody can guess and is created exclusively, so a symbolic
+  // link planted beside the target is never followed (the log may be saved by root into a
+  // folder others can write to).
+  std::string temp = path + ".part-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write " + path;
     return false;
+  }
+  const auto abandon = [&](const std::string& why) {
+    ::unlink(temp.c_str());
+    error = why;
+    return false;
+  };
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return abandon("cannot write " + path + " (disk full?)");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return abandon("cannot write " + path + " (disk full?)");
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    return abandon("cannot write " + path + ": " + std::strerror(err));
   }
   return true;
 }
 
-std::string CSupportLog::Printable(std::string_view bytes) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else if (u < 0x20 || u >= 0x7F) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string CSupportLog::Printable(std::string_view bytes) { return PrintableText(bytes); }
 
 }  // namespace cv

@@ -25,7 +25,7 @@ void CSimBlockReceiver::Cancel() { m_phase = Phase::kIdle; }
 
 void CSimBlockReceiver::Echo(char c, std::string& answer) {
   ++m_echoCount;
-  if (m_echoCount == m_wrongEchoAt) {
+  if (m_echoCount == m_wrongEchoAt || (m_wrongEchoesFrom > 0 && m_echoCount >= m_wrongEchoesFrom)) {
     // Any other printable character will do; flipping the low bit keeps it printable.
     c = static_cast<char>(c ^ 1);
     m_wrongEchoSent = true;

@@ -28,6 +28,8 @@ class CSimBlockReceiver {
   // The characters echoed since Begin, and which one (1-based) to echo wrong; -1 for none.
   long EchoCount() const { return m_echoCount; }
   void SetWrongEchoAt(long position) { m_wrongEchoAt = position; }
+  // From the position-th echo on, every echo is wrong; -1 for never.
+  void SetWrongEchoesFrom(long position) { m_wrongEchoesFrom = position; }
   bool WrongEchoSent() const { return m_wrongEchoSent; }
 
   int Blocks() const { return m_blocks; }
@@ -44,6 +46,7 @@ class CSimBlockReceiver {
   int m_position = 0;  // characters of the current number or block
   long m_echoCount = 0;
   long m_wrongEchoAt = -1;
+  long m_wrongEchoesFrom = -1;
   bool m_wrongEchoSent = false;
   int m_blocks = 0;
   bool m_badDigits = false;

@@ -392,6 +392,7 @@ void CSimUnit::Impl::HandleFrame(std::string_view content, std::string& out) {
   } else if (cmd->mnemonic == "DownFW") {
     SendFramed(kOkay, out);
     transfer.SetWrongEchoAt(faults.wrongEchoAt);
+    transfer.SetWrongEchoesFrom(faults.wrongEchoesFrom);
     transfer.Begin();
     Note(SimTraceEntry::Kind::kEvent, "transfer started");
   } else if (std::optional<std::string> reply = entry->run(*this, *cmd)) {

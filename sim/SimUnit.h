@@ -102,6 +102,9 @@ struct SimFaults {
   bool lateStatusAfterWrite = false;
   // Each fires once at its trigger.
   std::vector<SimPhaseFault> phaseFaults{};
+  // A unit that keeps answering but never right: from the K-th character it echoes during a
+  // transfer on, every echo is wrong, for every transfer. -1: off.
+  long wrongEchoesFrom = -1;
 };
 
 struct SimTraceEntry {

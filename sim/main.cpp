@@ -33,6 +33,7 @@ void Usage() {
                "  --restart-delay MS        time away on a restart (default 1000)\n"
                "  --silent-after-blocks N   stop answering after N firmware blocks\n"
                "  --wrong-echo-at K         echo the K-th transfer character wrong\n"
+               "  --wrong-echoes-from K     echo every transfer character from the K-th on wrong\n"
                "  --noise                   noise and line ends between replies\n"
                "  --never-answer MNEMONIC   ignore this command (repeatable)\n"
                "  --late-status             answer the first status read after each sensor\n"
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
       faults.silentAfterBlocks = static_cast<int>(number(0, 1000000));
     } else if (arg == "--wrong-echo-at") {
       faults.wrongEchoAt = number(1, 1000000000);
+    } else if (arg == "--wrong-echoes-from") {
+      faults.wrongEchoesFrom = number(1, 1000000000);
     } else if (arg == "--noise") {
       faults.noise = true;
     } else if (arg == "--never-answer") {

@@ -1,6 +1,7 @@
 // The parts of a fleet run that need no unit: the unit list, the worst outcome, the table, and
 // the options.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -68,6 +69,11 @@ TEST(FleetTargets, AFileHasOneUnitALineAndNamesTheBadLine) {
   std::remove(path.c_str());
   EXPECT_FALSE(ParseTcpFleet("@" + path, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  // A FIFO in the list's place is refused, not waited on (nothing will ever write to it).
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(ParseTcpFleet("@" + path, error));
+  EXPECT_NE(error.find("is a FIFO, not a regular file"), std::string::npos) << error;
+  std::remove(path.c_str());
 }
 
 TEST(FleetOutcome, TheWorstUnitGivesTheExitStatus) {

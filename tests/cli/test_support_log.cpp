@@ -98,5 +98,24 @@ TEST(SupportLog, SavesWholeOrReportsWhy) {
   std::filesystem::remove_all(dir);
 }
 
+// Another user may plant a symbolic link where the temporary file of the save would go; the save
+// must neither write through it nor replace what it points to.
+TEST(SupportLog, APlantedSymbolicLinkIsNotFollowed) {
+  char pattern[] = "/tmp/cvlog-link-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  const std::string path = dir + "/support.log";
+  const std::string victim = dir + "/victim";
+  std::ofstream(victim) << "precious\n";
+  std::filesystem::create_symlink(victim, path + ".part-" + std::to_string(getpid()));
+  CSupportLog log("cvctl");
+  log.Status("saved");
+  std::string error;
+  EXPECT_TRUE(log.SaveTo(path, error)) << error;
+  EXPECT_EQ(Slurp(victim), "precious\n");
+  EXPECT_NE(Slurp(path).find("* saved\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace cv

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 using test::CMessageBoxCapture;
 using test::kGenerousMs;
 using test::RunUntil;
+using test::WaitUntil;
 using test::ThreadCount;
 
 constexpr WParam kFailed = static_cast<WParam>(-1);
@@ -286,6 +290,61 @@ TEST_F(TcpLinkLoopback, ChunksNotYetTakenAreKeptInOrderWhileMoreArrive) {
   EXPECT_EQ(taken, reply);
   std::uint8_t rest[CTcpLink::kReadSize];
   EXPECT_EQ(m_link->TakeChunk(rest), 0u);
+}
+
+// A unit that streams without end while the frame is busy: the link keeps at most its bound of
+// bytes (the peer is then held by TCP's flow control), and once the frame takes the chunks the
+// stream goes on where it stopped, not a byte lost.
+TEST_F(TcpLinkLoopback, AStreamingPeerIsHeldAtTheBoundAndNothingIsLost) {
+  CLoopbackServer server;
+  ASSERT_EQ(ConnectAndWait("127.0.0.1", server.Port()), 0u);
+  const int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  ::fcntl(peer, F_SETFL, O_NONBLOCK);
+  std::atomic<bool> stop{false};
+  std::atomic<int> blockedPolls{0};  // consecutive waits in which the peer could send nothing
+  std::thread writer([&] {
+    std::uint64_t next = 0;
+    std::vector<std::uint8_t> block(4096);
+    while (!stop) {
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>((next + i) % 251);
+      const ssize_t n = ::send(peer, block.data(), block.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        next += static_cast<std::uint64_t>(n);
+        blockedPolls = 0;
+        continue;
+      }
+      pollfd p{peer, POLLOUT, 0};
+      if (::poll(&p, 1, 10) == 0) ++blockedPolls;
+    }
+  });
+
+  m_owner.deferTake = true;
+  // Held: the peer's writes have stopped going anywhere for half a second.
+  ASSERT_TRUE(WaitUntil([&] { return blockedPolls.load() >= 50; }));
+  m_loop.RunPending();
+  EXPECT_LE(m_owner.announced.size(), CTcpLink::kMaxQueuedChunks);
+  std::size_t queued = 0;
+  for (WParam n : m_owner.announced) queued += n;
+  EXPECT_LE(queued, CTcpLink::kMaxQueuedBytes);
+
+  // The frame catches up: three times the bound arrives in order, continuing the count.
+  std::uint64_t at = 0;
+  bool inOrder = true;
+  while (at < 3 * CTcpLink::kMaxQueuedBytes && inOrder) {
+    std::uint8_t buffer[CTcpLink::kReadSize];
+    const std::size_t n = m_link->TakeChunk(buffer);
+    if (n == 0) {
+      ASSERT_TRUE(RunUntil(m_loop, [&] { return m_owner.announced.size() > 0; }));
+      m_owner.announced.clear();
+      continue;
+    }
+    for (std::size_t i = 0; i < n && inOrder; ++i, ++at) inOrder = buffer[i] == at % 251;
+  }
+  EXPECT_TRUE(inOrder) << "byte " << at << " is out of order";
+  stop = true;
+  writer.join();
+  m_link->Close();
 }
 
 }  // namespace
