@@ -171,10 +171,11 @@ ExitCode Flash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool
 
   // Page 3: the download run. The computer is kept from suspending until the run has ended, however
   // it ends (the lock goes with this scope); without logind the transfer runs all the same.
+  // Asked for without waiting, so a hung logind never holds up the download command.
   CSleepInhibitor sleepLock;
-  if (!sleepLock.Acquire(QStringLiteral("cvctl"), QStringLiteral("Firmware update in progress")) && cl.trace) {
-    err << "sleep lock: " << sleepLock.LastError().toStdString() << "\n";
-  }
+  sleepLock.Request(QStringLiteral("cvctl"), QStringLiteral("Firmware update in progress"), [&](bool held) {
+    if (!held && cl.trace) err << "sleep lock: " << sleepLock.LastError().toStdString() << "\n";
+  });
   frame.SetPage(2);
   page3.Attach(loop, engine.Window());
   page3.Post(UM_REG_DOWNLOAD_PAGE3, page3.Window());

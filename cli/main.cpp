@@ -4,6 +4,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "ProgramVersion.h"
 #include "cli/CommandLine.h"
 #include "cli/FileCommands.h"
 #include "cli/FlashCommand.h"
@@ -16,9 +17,6 @@
 #include "msg/RepeatedTexts.h"
 #include "protocol/PrintableText.h"
 
-#ifndef CV_VERSION
-#define CV_VERSION "0"
-#endif
 
 namespace {
 
@@ -77,7 +75,7 @@ int main(int argc, char** argv) {
   // The support log exists only when asked for, and is saved however the command ends.
   std::unique_ptr<cv::CSupportLog> log;
   if (!cl->logPath.empty()) {
-    log = std::make_unique<cv::CSupportLog>(std::string("cvctl ") + CV_VERSION);
+    log = std::make_unique<cv::CSupportLog>(std::string("cvctl ") + cv::kProgramVersion);
     std::string line = "cvctl";
     for (const auto& a : args) line += " " + a;
     log->Status(line);

@@ -142,6 +142,9 @@ inline constexpr unsigned UM_L1_VALUE = WM_USER + 244;           // 1268 lParam 
 inline constexpr unsigned UM_L2_VALUE = WM_USER + 245;           // 1269 lParam text
 inline constexpr unsigned UM_IS_VALUE = WM_USER + 246;           // 1270 lParam text
 
+// --- Within the desktop program -------------------------------------------------------------
+inline constexpr unsigned UM_FILE_READ = WM_USER + 500;          // 1524 a page's file read has ended
+
 // --- Pointer hand-over ------------------------------------------------------------------------
 
 // A page's buffer handed to an engine with a request; the page keeps it alive for its life.

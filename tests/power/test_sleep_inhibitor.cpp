@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
 #include <csignal>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,7 +27,7 @@ namespace cv::test {
 
 // logind's Inhibit as far as the lock needs it: it records the call and hands out the write
 // end of a pipe, keeping the read end to see when the lock is given back.
-class CFakeLogind : public QObject {
+class CFakeLogind : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
@@ -36,6 +39,14 @@ class CFakeLogind : public QObject {
   QString what, who, why, mode;
   int calls = 0;
   int readEnd = -1;
+  // A logind that takes its time: the call is kept unanswered until Answer().
+  bool holdAnswers = false;
+  QDBusMessage held;
+
+  void Answer() {
+    QDBusUnixFileDescriptor lock = MakeLock();
+    QDBusConnection(QStringLiteral("fake-logind")).send(held.createReply(QVariant::fromValue(lock)));
+  }
 
  public slots:
   QDBusUnixFileDescriptor Inhibit(const QString& w, const QString& o, const QString& y, const QString& m) {
@@ -44,6 +55,16 @@ class CFakeLogind : public QObject {
     why = y;
     mode = m;
     ++calls;
+    if (holdAnswers) {
+      setDelayedReply(true);
+      held = message();
+      return {};
+    }
+    return MakeLock();
+  }
+
+ private:
+  QDBusUnixFileDescriptor MakeLock() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     if (readEnd >= 0) ::close(readEnd);
@@ -131,6 +152,62 @@ TEST(SleepInhibitor, HoldsLogindsLockUntilReleased) {
     EXPECT_EQ(poll(&p, 1, 0), 0) << "the lock must still be held";
     lock.Release();
     EXPECT_FALSE(lock.Held());
+    EXPECT_TRUE(Released(logind.readEnd));
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+}
+
+TEST(SleepInhibitor, ARequestNeverWaitsForLogindAndALateLockIsGivenBackIfNoLongerWanted) {
+  QtApp();
+  CPrivateBus bus;
+  ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+  QDBusConnection service = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("fake-logind"));
+  CFakeLogind logind;
+  logind.holdAnswers = true;
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
+                                     QDBusConnection::ExportAllSlots));
+  QDBusConnection client = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("client"));
+  const auto spin = [](const std::function<bool()>& until) {
+    for (int i = 0; i < 2000 && !until(); ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return until();
+  };
+  {
+    // Everything here runs on one thread: a request that waited for the answer would never
+    // return, since logind answers only when this thread says so.
+    CSleepInhibitor lock(client);
+    int told = 0;
+    bool toldHeld = false;
+    lock.Request(QStringLiteral("cvmanager"), QStringLiteral("Firmware update"), [&](bool held) {
+      ++told;
+      toldHeld = held;
+    });
+    ASSERT_TRUE(spin([&] { return logind.calls == 1; }));
+    EXPECT_FALSE(lock.Held()) << "logind has not answered yet";
+    lock.Request(QStringLiteral("cvmanager"), QStringLiteral("again"));
+    logind.Answer();
+    ASSERT_TRUE(spin([&] { return told == 1; }));
+    EXPECT_TRUE(toldHeld);
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(logind.calls, 1) << "a request on its way is not made twice";
+
+    lock.Release();
+    // logind's answer, which carries a copy of the lock too, goes once the event loop turns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Released(logind.readEnd));
+    // Given back before logind answers: the lock that comes is let go at once.
+    int toldLate = 0;
+    lock.Request(QStringLiteral("cvmanager"), QStringLiteral("Firmware update"), [&](bool) { ++toldLate; });
+    ASSERT_TRUE(spin([&] { return logind.calls == 2; }));
+    lock.Release();
+    logind.Answer();
+    ASSERT_TRUE(spin([&] { return toldLate == 1; }));
+    EXPECT_FALSE(lock.Held());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Released(logind.readEnd));
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("client"));

@@ -59,8 +59,9 @@ void CDownloadMain::OnTransferStarted() {
   if (m_transferRunning) return;
   m_transferRunning = true;
   if (!m_sleepLock) m_sleepLock = std::make_unique<CSleepInhibitor>();
-  // Without logind (no system bus, a container) the transfer simply runs without the lock.
-  m_sleepLock->Acquire(QStringLiteral("Corvane Device Manager"), QStringLiteral("Firmware update in progress"));
+  // Asked for without waiting: a slow or hung logind never holds up the transfer, and without
+  // logind (no system bus, a container) the transfer simply runs without the lock.
+  m_sleepLock->Request(QStringLiteral("Corvane Device Manager"), QStringLiteral("Firmware update in progress"));
 }
 
 void CDownloadMain::EndTransfer() {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <mutex>
+#include <thread>
 #include <cstring>
 
 #include "gui/NewWizDialog.h"
@@ -80,7 +82,7 @@ void CDownloadSub2::OnInitDialog() {
   if (m_autoUpdateOn) {
     SetTimer(kAutoUpdateTimer, kAutoUpdateFirstMs);
   } else if (record.pathValid != 0) {
-    LoadFile(std::string(record.FirmwarePath()));
+    LoadFile(std::string(record.FirmwarePath()), false);
   }
   Post(UM_REG_DOWNLOAD_PAGE2, Window());
 }
@@ -103,6 +105,9 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
   switch (msg.id) {
     case WM_TIMER:
       if (msg.wParam == kAutoUpdateTimer) OnAutoUpdateTick();
+      break;
+    case UM_FILE_READ:
+      OnFileRead();
       break;
     case UM_DEVICE_NAME:
       m_deviceName = ReplyText(msg.wParam);
@@ -132,9 +137,64 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
 // ---------------------------------------------------------------------------------------------
 // The file
 
-bool CDownloadSub2::LoadFile(const std::string& path) {
+// One read on its worker thread; the page and the worker share it, whichever ends last frees it.
+struct CDownloadSub2::FileRead {
+  std::string path;
+  bool remember = false;
+  std::mutex mutex;
+  bool done = false;
+  FirmwareReadResult result;
+};
+
+void CDownloadSub2::LoadFile(const std::string& path, bool remember) {
+  if (Frozen()) return;
+  auto read = std::make_shared<FileRead>();
+  read->path = path;
+  read->remember = remember;
+  m_read = read;  // a read still under way is forgotten: its result is dropped when it comes
+  FileReader reader = m_reader ? m_reader : FileReader(ReadFirmwareFile);
+  IMessageLoop* loop = Loop();
+  const WindowId window = Window();
+  if (!loop) {
+    // No message loop to answer through (a frame without an engine): nothing to show it in.
+    read->result = reader(path);
+    read->done = true;
+    OnFileRead();
+    return;
+  }
+  // The window id is never reused, so a page gone meanwhile simply gets no message.
+  std::thread([read, reader = std::move(reader), loop, window] {
+    FirmwareReadResult result = reader(read->path);
+    {
+      const std::lock_guard lock(read->mutex);
+      read->result = std::move(result);
+      read->done = true;
+    }
+    loop->Post(window, UM_FILE_READ);
+  }).detach();
+}
+
+void CDownloadSub2::OnFileRead() {
+  const std::shared_ptr<FileRead> read = m_read;
+  if (!read) return;
+  FirmwareReadResult file;
+  {
+    const std::lock_guard lock(read->mutex);
+    if (!read->done) return;  // an earlier read's message
+    file = std::move(read->result);
+  }
+  m_read.reset();
+  if (!TakeFile(read->path, std::move(file)) || !read->remember) return;
+  // Remembered only when it could be used, so the next run reopens a file that works.
+  SettingsRecord record = m_context.settings.Read();
+  if (record.SetFirmwarePath(read->path)) {
+    record.pathValid = 1;
+    m_context.settings.Write(record);
+  }
+}
+
+bool CDownloadSub2::TakeFile(const std::string& path, FirmwareReadResult file) {
   if (Frozen()) return false;
-  FirmwareReadResult file = ReadFirmwareFile(path);
   if (file.error == FirmwareReadError::kNotFound) {
     ShowMessageBox(kFileNotFound);
     return false;
@@ -186,14 +246,7 @@ void CDownloadSub2::OnOpen() {
 
 void CDownloadSub2::OnFileChosen(const QString& path) {
   // The name as the file system has it, which need not be valid UTF-8.
-  const std::string chosen = QFile::encodeName(path).toStdString();
-  if (!LoadFile(chosen)) return;
-  // Remembered only when it could be used, so the next run reopens a file that works.
-  SettingsRecord record = m_context.settings.Read();
-  if (record.SetFirmwarePath(chosen)) {
-    record.pathValid = 1;
-    m_context.settings.Write(record);
-  }
+  LoadFile(QFile::encodeName(path).toStdString(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,6 +308,8 @@ void CDownloadSub2::ShowFetchStatus(const QString& text) {
 
 int CDownloadSub2::OnNext() {
   if (Frozen()) return 0;
+  // The file being read is the one the user chose: nothing goes out before it is shown.
+  if (m_read) return -1;
   // A second press of Next that lands here before the engine has read the unit for this page
   // would start the transfer unseen (and with no unit name to check the file against).
   if (!m_unitRead) return -1;

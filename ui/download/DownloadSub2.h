@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/GuiContext.h"
@@ -68,6 +70,13 @@ class CDownloadSub2 : public CNewWizPage {
   QFileDialog* FileDialog() const { return m_fileDialog; }
   QMessageBox* ModelQuestion() const { return m_modelQuestion; }
 
+  // How a firmware file is read: ReadFirmwareFile unless replaced (tests hand in a reader that
+  // takes its time). It runs on a thread of its own, never on the UI thread.
+  using FileReader = std::function<FirmwareReadResult(const std::string& path)>;
+  void SetFileReader(FileReader reader) { m_reader = std::move(reader); }
+  // A file read under way (its result not shown yet).
+  bool Reading() const { return m_read != nullptr; }
+
   // Asks before going on with a file made for another model than the unit's.
   int OnNext() override;
   void OnPageEnter() override;
@@ -79,8 +88,13 @@ class CDownloadSub2 : public CNewWizPage {
   void OnEngineMessage(const Message& msg) override;
 
  private:
-  // Reads a file from disk; true when it is now the file held. Reports why not otherwise.
-  bool LoadFile(const std::string& path);
+  // Starts reading a file from disk off the UI thread (a FIFO, a device or a hung mount must not
+  // freeze the window); its result comes back as UM_FILE_READ. remember: the path goes into the
+  // settings file once the file proves usable.
+  void LoadFile(const std::string& path, bool remember);
+  void OnFileRead();
+  // Makes a file read the one held; true when it is. Reports why not otherwise.
+  bool TakeFile(const std::string& path, FirmwareReadResult file);
   // Makes the header and image the ones held, shows them and hands them to the engine.
   void TakeFirmware(const FirmwareHeader& header, FirmwareImage image, const QString& shownPath);
   void OnOpen();
@@ -109,6 +123,9 @@ class CDownloadSub2 : public CNewWizPage {
   // The unit and file names the user agreed to flash despite the models differing.
   std::string m_modelAgreed;
   CAutoUpdateFetch m_fetch{*this};
+  struct FileRead;
+  FileReader m_reader;
+  std::shared_ptr<FileRead> m_read;  // the read whose result the page waits for
   QPointer<QFileDialog> m_fileDialog;
   QPointer<QMessageBox> m_modelQuestion;
 };

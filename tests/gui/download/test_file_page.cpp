@@ -3,6 +3,11 @@
 // are refused with their reason, Auto Update from a loopback HTTPS server, and the question
 // before a file made for another model is flashed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +141,69 @@ TEST(FilePage, TheLastFileOpenedIsReopenedOnTheNextRunAndAMissingOneIsReported) 
   EXPECT_EQ(Page2Text(w, Sub2::kPathId), "");
   ASSERT_TRUE(WaitFor([&] { return !Page2Text(w, Sub2::kUnitDateId).isEmpty(); }));
   EXPECT_FALSE(w.Enabled(CNewWizDialog::kNextId)) << "no image, so no way on";
+}
+
+TEST(FilePage, ReadsTheFileOffTheUiThreadAndWaitsForItBeforeGoingOn) {
+  CGuiHarness h;
+  QuietSettings(h);
+  auto unit = h.StartPtyUnit(BootLoaderUnit());
+  ASSERT_TRUE(unit);
+  const std::string first = WriteFirmware(h, "first.znf", "ZN-CV3200", "2.03", "2020-01-31", TestImage(300));
+  const std::string slow = WriteFirmware(h, "slow.znf", "ZN-CV3200", "2.04", "2020-02-29", TestImage(300));
+
+  // The second file reads as slowly as one on a hung mount, until the test lets it go.
+  std::promise<void> gate;
+  std::shared_future<void> released = gate.get_future().share();
+  std::atomic<bool> entered{false};
+  std::thread::id readerThread;
+  CWizardDriver w(h);
+  w.Page2()->SetFileReader([&](const std::string& path) {
+    if (path == slow) {
+      readerThread = std::this_thread::get_id();
+      entered = true;
+      released.wait();
+    }
+    return ReadFirmwareFile(path);
+  });
+  ASSERT_TRUE(UnitFound(w, kDevice));
+  ASSERT_TRUE(OnFilePageWith(w, first));
+  ASSERT_EQ(Page2Text(w, Sub2::kFileVersionId), "2.03");
+
+  ASSERT_TRUE(w.OpenFile(slow));
+  // The window goes on turning its event loop while the read hangs.
+  ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+  EXPECT_NE(readerThread, std::this_thread::get_id());
+  EXPECT_TRUE(w.Page2()->Reading());
+  ASSERT_TRUE(w.Enabled(CNewWizDialog::kNextId)) << "the first file's image is still held";
+  w.Press(CNewWizDialog::kNextId);
+  EXPECT_EQ(w.frame->ActivePage(), w.Page2()) << "no transfer of the old image while the chosen file is read";
+
+  gate.set_value();
+  ASSERT_TRUE(WaitFor([&] { return Page2Text(w, Sub2::kFileVersionId) == "2.04"; }));
+  EXPECT_EQ(Page2Text(w, Sub2::kPathId), QString::fromStdString(slow));
+  EXPECT_FALSE(w.Page2()->Reading());
+  EXPECT_EQ(h.Context().settings.Read().FirmwarePath(), slow) << "remembered once it proved usable";
+  w.Press(CNewWizDialog::kCancelId);
+}
+
+TEST(FilePage, AFifoStoredInTheSettingsFileIsRefusedWithoutFreezingTheWindow) {
+  CGuiHarness h;
+  QuietSettings(h);
+  auto unit = h.StartPtyUnit(BootLoaderUnit());
+  ASSERT_TRUE(unit);
+  const std::string fifo = (h.Dir() / "pipe.znf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SettingsRecord record = h.Context().settings.Read();
+  ASSERT_TRUE(record.SetFirmwarePath(fifo));
+  record.pathValid = 1;
+  h.Context().settings.Write(record);
+  CWizardDriver w(h);
+  ASSERT_TRUE(UnitFound(w, kDevice));
+  w.Press(CNewWizDialog::kNextId);
+  ASSERT_TRUE(WaitFor([&] { return !h.MessageBoxes().empty(); }));
+  EXPECT_NE(h.MessageBoxes().front().find("not a regular file"), std::string::npos) << h.MessageBoxes().front();
+  EXPECT_EQ(Page2Text(w, Sub2::kFileVersionId), "NONE");
+  w.Press(CNewWizDialog::kCancelId);
 }
 
 // A valid file's bytes with a byte of the header replaced.

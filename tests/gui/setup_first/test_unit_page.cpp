@@ -191,6 +191,18 @@ TEST(UnitPage, RenamesTheUnitAndShowsTheNameReadBack) {
   }
 }
 
+TEST(UnitPage, ShowsAUnitsControlBytesEscapedNeverRaw) {
+  CGuiHarness h;
+  CUnitTrace trace;
+  CSimUnit unit = MakeUnit(SimModel::kCV3200, trace);
+  unit.SetUnitName("\x1b[2J\x07Hall\x7f\xe9");
+  unit.SetAppVersion("3.\x1b]0");
+  CSetupRun run(h, Transport::kPty, std::move(unit));
+  ASSERT_TRUE(run.WaitConnected());
+  EXPECT_EQ(run.Box(P::kDeviceNameId), "ZN-CV3200:\\x1B[2J\\x07Hall\\x7F\\xE9" + QString(6, ' '));
+  EXPECT_EQ(run.Box(P::kFirmwareId), "Ver3.\\x1B]0");
+}
+
 TEST(UnitPage, RefusesANameThatCannotTravelInACommand) {
   CGuiHarness h;
   CUnitTrace trace;
