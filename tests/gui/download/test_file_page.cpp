@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "protocol/CommandTable.h"
 #include "DownloadTestKit.h"
 #include "WizardDriver.h"
 #include "WizardFixtures.h"
@@ -97,6 +98,48 @@ TEST(ConnectionPage, ShowsTheUnitFoundAndFollowsTheChosenPort) {
   // With USB chosen, Reconnect does nothing.
   QTest::mouseClick(w.Page1()->Controls().Bind<QPushButton>(Sub1::kReconnectId), Qt::LeftButton);
   EXPECT_EQ(w.Page1()->ConnectionDialog(), nullptr);
+}
+
+// What a simulated unit has received, in order.
+std::vector<std::string> Received(CSimServer& unit) {
+  return unit.WithUnit([](CSimUnit& u) {
+    std::vector<std::string> received;
+    for (const SimTraceEntry& e : u.Trace())
+      if (e.kind == SimTraceEntry::Kind::kReceived) received.push_back(e.text);
+    return received;
+  });
+}
+
+TEST(ConnectionPage, SwitchingToTcpIpLeavesTheSerialUnitAloneAndIdentifiesTheTcpUnit) {
+  CGuiHarness h;
+  QuietSettings(h);
+  SettingsRecord record = h.Context().settings.Read();
+  const std::uint8_t loopback[4] = {127, 0, 0, 1};
+  std::copy(loopback, loopback + 4, record.ipAddress);
+  h.Context().settings.Write(record);
+  auto serial = h.StartPtyUnit(BootLoaderUnit());
+  ASSERT_TRUE(serial);
+  CSimUnit other(SimModel::kCV3100, SimMode::kBootLoader);
+  other.SetUnitName("Hall");
+  std::string skip;
+  auto tcp = StartUnitOnPort23(std::move(other), {}, &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  ASSERT_TRUE(tcp);
+
+  CWizardDriver w(h);
+  ASSERT_TRUE(UnitFound(w, kDevice));
+  const std::size_t before = Received(*serial).size();
+  ASSERT_TRUE(ConnectOverTcpIp(w));
+  ASSERT_TRUE(UnitFound(w, "ZN-CV3100:Hall            "));
+
+  // At most the identity probe that was on its way when TCP/IP was chosen: the engine talks to
+  // the serial unit no more while the dialog is open, nor after.
+  EXPECT_LE(Received(*serial).size(), before + 1);
+  const std::vector<std::string> conversation = Received(*tcp);
+  ASSERT_GE(conversation.size(), 2u);
+  EXPECT_EQ(conversation[0] + "\n", std::string(kSequenceOpen));
+  EXPECT_EQ(conversation[1], "(OpenIP)");
+  w.Press(CNewWizDialog::kCancelId);
 }
 
 TEST(FilePage, TheLastFileOpenedIsReopenedOnTheNextRunAndAMissingOneIsReported) {
