@@ -1,5 +1,7 @@
 #include "gui/PictureButton.h"
 
+#include <QKeyEvent>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -11,10 +13,19 @@ namespace cv::gui {
 CPictureButton::CPictureButton(const QString& caption, QString normalPicture, QString pressedPicture,
                                QWidget* parent)
     : QAbstractButton(parent), m_normal(std::move(normalPicture)), m_pressed(std::move(pressedPicture)) {
+  // The caption names the button for screen readers (Qt reads a button's text).
   setText(caption);
-  setAccessibleName(caption);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+}
+
+void CPictureButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    animateClick();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void CPictureButton::paintEvent(QPaintEvent*) {

@@ -18,6 +18,8 @@ class CPictureButton final : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Enter and Return press it, as Space does: it is the window's only kind of button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Drawn once per size and pixel ratio, not on every paint.

@@ -73,6 +73,22 @@ TEST(MainWindow, EachWizardRunIsBuiltFreshAndDestroyedWhenItEnds) {
   ASSERT_TRUE(WaitFor([&] { return download.isNull(); }));
 }
 
+TEST(MainWindow, ThePictureButtonsAnswerEnterReturnAndSpace) {
+  CGuiHarness harness;
+  gui::CZNManagerDlg window(harness.Context());
+  ShowActive(window);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    QWidget* support = window.PictureButton(gui::CZNManagerDlg::kSupportButton);
+    support->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(support, key);
+    QPointer<gui::CSupportDlg> sheet = WaitForWindow<gui::CSupportDlg>();
+    ASSERT_TRUE(sheet) << "key " << key;
+    sheet->close();
+    ASSERT_TRUE(WaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.RunningDialog() == nullptr; }));
+  }
+}
+
 TEST(MainWindow, SupportSheetAndAboutBox) {
   CGuiHarness harness;
   gui::CZNManagerDlg window(harness.Context());
