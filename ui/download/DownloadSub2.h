@@ -74,6 +74,9 @@ class CDownloadSub2 : public CNewWizPage {
   // takes its time). It runs on a thread of its own, never on the UI thread.
   using FileReader = std::function<FirmwareReadResult(const std::string& path)>;
   void SetFileReader(FileReader reader) { m_reader = std::move(reader); }
+  // How Auto Update fetches the file: from the download server unless replaced (tests).
+  void SetFirmwareFetch(CAutoUpdateFetch::FetchFn fetch) { m_fetch.SetFetch(std::move(fetch)); }
+  bool Fetching() const { return m_fetch.Running(); }
   // A file read under way (its result not shown yet).
   bool Reading() const { return m_read != nullptr; }
 
@@ -122,7 +125,7 @@ class CDownloadSub2 : public CNewWizPage {
   bool m_autoUpdateOn = false;
   // The unit and file names the user agreed to flash despite the models differing.
   std::string m_modelAgreed;
-  CAutoUpdateFetch m_fetch{*this};
+  CAutoUpdateFetch m_fetch;
   struct FileRead;
   FileReader m_reader;
   std::shared_ptr<FileRead> m_read;  // the read whose result the page waits for

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -246,6 +247,42 @@ TEST(FilePage, AFifoStoredInTheSettingsFileIsRefusedWithoutFreezingTheWindow) {
   ASSERT_TRUE(WaitFor([&] { return !h.MessageBoxes().empty(); }));
   EXPECT_NE(h.MessageBoxes().front().find("not a regular file"), std::string::npos) << h.MessageBoxes().front();
   EXPECT_EQ(Page2Text(w, Sub2::kFileVersionId), "NONE");
+  w.Press(CNewWizDialog::kCancelId);
+}
+
+TEST(FilePage, UncheckingAutoUpdateNeverWaitsForAFetchThatHangs) {
+  CGuiHarness h;
+  QuietSettings(h, true);
+  auto unit = h.StartPtyUnit(BootLoaderUnit());
+  ASSERT_TRUE(unit);
+  // A fetch stuck where no cancel reaches it, as in a name lookup that hangs.
+  std::promise<void> gate;
+  std::shared_future<void> released = gate.get_future().share();
+  std::atomic<bool> fetching{false}, ended{false};
+  CWizardDriver w(h);
+  w.Page2()->SetFirmwareFetch([&](CWebGrab&, const std::string&, const FirmwareModel&, StatusSink) {
+    fetching = true;
+    released.wait();
+    ended = true;
+    return FirmwareDownload{};
+  });
+  ASSERT_TRUE(UnitFound(w, kDevice));
+  w.Press(CNewWizDialog::kNextId);
+  ASSERT_TRUE(WaitFor([&] { return fetching.load(); }));
+  // Opened a while later from another thread: if unchecking waited for the fetch, it would
+  // come back only after the gate opened.
+  std::thread opener([&gate] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    gate.set_value();
+  });
+  QTest::mouseClick(w.Page2()->Controls().Bind<QCheckBox>(Sub2::kAutoUpdateId), Qt::LeftButton);
+  EXPECT_FALSE(ended.load()) << "unchecking Auto Update waited for the hung fetch";
+  EXPECT_FALSE(w.Page2()->Fetching());
+  EXPECT_EQ(h.Context().settings.Read().autoUpdate, 0);
+  opener.join();
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); }));
+  WaitFor([] { return false; }, 100);
+  EXPECT_EQ(Page2Text(w, Sub2::kFileVersionId), "NONE") << "the abandoned fetch's outcome is dropped";
   w.Press(CNewWizDialog::kCancelId);
 }
 
