@@ -215,7 +215,9 @@ void CSetupActiveSensor::OnDefaultAll() {
   m_question = new CQuestDlg(this);
   m_question->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(m_question, &QDialog::finished, this, [this](int result) {
-    if (result == CQuestDlg::kOkay) ApplyDefaults();
+    // The tab may have been read again meanwhile (the unit reconnected): the defaults go out
+    // only over values the tab holds completely.
+    if (result == CQuestDlg::kOkay && m_ready) ApplyDefaults();
   });
   m_question->open();
 }
@@ -255,6 +257,8 @@ void CSetupActiveSensor::WatchSlider(int channel) {
 
 void CSetupActiveSensor::OnTabSelected() {
   m_ready = false;
+  // A question about the values shown is moot once they are read again.
+  if (m_question) m_question->done(CQuestDlg::kCancel);
   // The engine has turned to reading the tab: a calibration or a write under way is over.
   m_calibration.Abandon();
   m_writeAllPending = false;

@@ -248,6 +248,23 @@ TEST_F(SensorTabTest, DefaultAllConfirmedWritesTheDefaultsToEveryChannel) {
   });
 }
 
+TEST_F(SensorTabTest, DefaultAllConfirmedWhileTheTabIsReadAgainWritesNothing) {
+  Start(SensorUnit());
+  SelectAndRead();
+  ASSERT_TRUE(Click(Named(*tab, "Default All")));
+  auto* question = WaitForWindow<gui::CQuestDlg>();
+  ASSERT_NE(question, nullptr);
+  // The unit came back meanwhile: the engine reads the tab shown again, as after a reconnection.
+  bench->Harness().Loop().Post(bench->Frame().EngineWindow(), UM_TAB_SELECTED, 5);
+  ASSERT_TRUE(WaitFor([&] { return !Ready(); }));
+  if (WaitForWindow<gui::CQuestDlg>(0)) Click(FindByName(WaitForWindow<gui::CQuestDlg>(0), "Okay"));
+  ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+  WaitFor([] { return false; }, 300);
+  EXPECT_EQ(SensorWrites(), std::vector<std::string>{}) << "defaults written over values not read yet";
+  EXPECT_EQ(Mode(1), "Video");
+  EXPECT_EQ(Text(1), "+1.2");
+}
+
 TEST_F(SensorTabTest, DefaultAllCancelledOrClosedSendsNothing) {
   Start(SensorUnit());
   SelectAndRead();
