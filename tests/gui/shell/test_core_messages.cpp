@@ -130,7 +130,13 @@ TEST(CoreMessages, AUnitFloodingTheSerialPortForAMinuteCostsOneBoxAndNoGrowingMe
   const long early = ResidentKilobytes();
   WaitFor([] { return false; }, 55000);
   const long late = ResidentKilobytes();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in quarantine on purpose: resident memory says nothing.
+  (void)early;
+  (void)late;
+#else
   EXPECT_LE(late, early * 3 / 2) << "resident memory after 5 s: " << early << " kB, after 60 s: " << late << " kB";
+#endif
   EXPECT_EQ(OpenBoxes(), 1);
   EXPECT_TRUE(BoxText(kQueueFullText).contains("more time")) << "the overflows go on being counted";
   wizard.reset();
