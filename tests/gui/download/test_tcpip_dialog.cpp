@@ -3,6 +3,8 @@
 // TCP, cancelling an attempt that hangs, and the fixed port of the download wizard.
 #include <gtest/gtest.h>
 
+#include "gui/CaptionFit.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -134,11 +136,19 @@ TEST(TcpIpDialog, ShowsTheProgressTextsInTurnAndCancelAbortsTheAttempt) {
                                              "Connecting.....", "Connecting.",   "Connecting..",
                                              "Connecting..."};
   std::vector<std::string> seen = {Std(run.Status())};
+  std::vector<std::string> cut;
   ASSERT_TRUE(WaitFor([&] {
-    if (Std(run.Status()) != seen.back()) seen.push_back(Std(run.Status()));
+    if (Std(run.Status()) != seen.back()) {
+      seen.push_back(Std(run.Status()));
+      for (const QString& line : gui::CutCaptions(*run.dialog)) cut.push_back(Std(line));
+    }
     return seen.size() >= expected.size();
   }));
   EXPECT_EQ(seen, expected);
+  // The status text sits in its 52 dialog units and every text of the turn shows whole there.
+  const gui::CDialogUnits units(gui::DialogFont());
+  EXPECT_EQ(run.dialog->Controls().Widget(Dlg::kStatusId)->width(), units.X(52));
+  EXPECT_EQ(cut, std::vector<std::string>{});
 
   // Cancel while connecting aborts the attempt and keeps the dialog; the failure then shows.
   Click(run.Button(Dlg::kCancelId));
