@@ -12,6 +12,9 @@
 #include "app/SmallDialogs.h"
 #include "app/ZNManagerDlg.h"
 #include "protocol/StatusTexts.h"
+#include "ui/download/DownloadSub1.h"
+#include "ui/download/DownloadSub3.h"
+#include "ui/setup/SetupSub1.h"
 #include "support/GuiHarness.h"
 #include "ui/download/DownloadMain.h"
 #include "ui/setup/SetupMain.h"
@@ -69,6 +72,10 @@ TEST(MainWindow, EachWizardRunIsBuiltFreshAndDestroyedWhenItEnds) {
   QPointer<gui::CDownloadMain> download = WaitForWindow<gui::CDownloadMain>();
   ASSERT_TRUE(download);
   EXPECT_EQ(download->windowTitle(), "Firmware Download Wizard");
+  // Pages are found by their type, as every page and tab carries its meta-object.
+  EXPECT_NE(download->findChild<gui::CDownloadSub1*>(), nullptr);
+  EXPECT_NE(download->findChild<gui::CDownloadSub3*>(), nullptr);
+  EXPECT_EQ(download->findChild<gui::CSetupSub1*>(), nullptr);
   download->reject();
   ASSERT_TRUE(WaitFor([&] { return download.isNull(); }));
 }
