@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "ProgramVersion.h"
 #include "sim/SimFaultText.h"
 #include "sim/SimServer.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+// Asked for (--help) it goes to stdout; after a usage error, to stderr.
+void Usage(std::FILE* out) {
+  std::fprintf(out,
                "usage: cvsim (--pty [--link PATH] | --tcp PORT) [options]\n"
                "  --model CV3100|CV3200     unit model (default CV3200)\n"
                "  --mode app|boot           firmware running at start (default app)\n"
@@ -44,7 +46,9 @@ void Usage() {
                "                            \"A\") or echo:K (the K-th transfer echo)\n"
                "  --fault-file FILE         faults, one a line, read again on SIGHUP (each\n"
                "                            reading arms them afresh; an empty file clears them)\n"
-               "  --unplug MS               time a torn pseudo-terminal stays away (default 300)\n");
+               "  --unplug MS               time a torn pseudo-terminal stays away (default 300)\n"
+               "  --version                 print cvsim's version and exit\n"
+               "  --help                    print this text and exit\n");
 }
 
 bool ToInt(const char* text, long low, long high, long& value) {
@@ -176,16 +180,20 @@ int main(int argc, char** argv) {
     } else if (arg == "--unplug") {
       options.unplugMs = static_cast<int>(number(0, 600000));
     } else if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("cvsim %s\n", cv::kProgramVersion);
       return 0;
     } else {
       std::fprintf(stderr, "cvsim: unknown option %s\n", arg.c_str());
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
   if (!transportGiven) {
-    Usage();
+    std::fprintf(stderr, "cvsim: --pty or --tcp is needed\n");
+    Usage(stderr);
     return 2;
   }
   if (!options.linkPath.empty() && options.transport != cv::SimServerOptions::Transport::kPty) {
