@@ -62,7 +62,7 @@ const std::map<std::string, CommandHelp>& Commands() {
 std::optional<std::string> CommandHelpText(const std::string& command) {
   const auto it = Commands().find(command);
   if (it == Commands().end()) return std::nullopt;
-  return std::string("usage: cvctl [global options] ") + it->second.usage + "\n\n" + it->second.about +
+  return std::string("Usage: cvctl [global options] ") + it->second.usage + "\n\n" + it->second.about +
          "\nGlobal options and exit statuses: cvctl --help\n";
 }
 

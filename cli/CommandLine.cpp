@@ -134,10 +134,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
 }
 
 std::string UsageText() {
-  return R"(usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [--jobs N] [--rs232]
-             [--json] [--timeout SECONDS] [--trace] [--log FILE] COMMAND ...
+  // Laid out as help2man reads it (the man page is made from it): "Usage:" on one line, "Options:".
+  return R"(Usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [OPTION]... COMMAND ...
+Finds a Corvane CV3100 or CV3200 unit on a serial port or over TCP/IP, inspects, updates and
+configures it; one COMMAND a run, on one unit or on many.
 
-Finding the unit:
+Options:
   --port PATH        try this serial port only (default: scan /dev/ttyACM0..14, /dev/ttyUSB0..14)
   --tcp HOST[:PORT]  connect over TCP/IP (port 23 by default)
   --rs232            direct RS-232 link (57600 baud) instead of USB (115200 baud)

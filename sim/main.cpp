@@ -22,7 +22,15 @@ namespace {
 // Asked for (--help) it goes to stdout; after a usage error, to stderr.
 void Usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: cvsim (--pty [--link PATH] | --tcp PORT) [options]\n"
+               "Usage: cvsim (--pty [--link PATH] | --tcp PORT) [OPTION]...\n"
+               "A simulated CV3100 or CV3200 unit, with pacing and faults on demand, for cvctl,\n"
+               "cvmanager and their tests; it runs until SIGINT or SIGTERM (SIGHUP: --fault-file).\n"
+               "\n"
+               "Options:\n"
+               "  --pty                     on a pseudo-terminal\n"
+               "  --link PATH               with --pty: a symbolic link to it at PATH\n"
+               "  --tcp PORT                listen on 127.0.0.1:PORT (0: any free port; both print\n"
+               "                            where the unit is on stdout)\n"
                "  --model CV3100|CV3200     unit model (default CV3200)\n"
                "  --mode app|boot           firmware running at start (default app)\n"
                "  --state FILE              load at start, save on every change and at exit\n"

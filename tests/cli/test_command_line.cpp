@@ -92,7 +92,7 @@ TEST(CommandLine, UsageErrorsNameTheOffendingArgument) {
 
 TEST(CommandHelp, EachCommandHasItsOwnHelp) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"info", "usage: cvctl [global options] info"},
+      {"info", "Usage: cvctl [global options] info"},
       {"flash", "--force"},
       {"inspect", "FILE.znf"},
       {"fetch", "--ca-file"},
@@ -106,7 +106,7 @@ TEST(CommandHelp, EachCommandHasItsOwnHelp) {
   for (const auto& [command, mentioned] : cases) {
     const auto help = CommandHelpText(command);
     ASSERT_TRUE(help) << command;
-    EXPECT_EQ(help->find("usage: cvctl [global options] " + command), 0u) << *help;
+    EXPECT_EQ(help->find("Usage: cvctl [global options] " + command), 0u) << *help;
     EXPECT_NE(help->find(mentioned), std::string::npos) << command;
     // The global usage lists every command; a command's help is that command's alone.
     EXPECT_EQ(help->find("Commands:"), std::string::npos) << command;
