@@ -1,5 +1,6 @@
 #pragma once
 // The main window's small fixed dialogs: the about box and the support sheet.
+#include "ProgramVersion.h"
 #include "gui/TemplateDialog.h"
 
 namespace cv::gui {
@@ -8,7 +9,7 @@ class CAboutDlg final : public CTemplateDialog {
   Q_OBJECT
 
  public:
-  static constexpr const char* kVersionLine = "Corvane Device Manager Version 1.09";
+  static constexpr const char* kVersionLine = "Corvane Device Manager Version " CV_PROGRAM_VERSION;
   explicit CAboutDlg(QWidget* parent = nullptr);
 };
 

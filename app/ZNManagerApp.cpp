@@ -47,6 +47,7 @@ std::string AppUsageText() {
   return "Usage: cvmanager [--port PATH]... [--server URL]\n"
          "Finds a Corvane CV3100 or CV3200 unit on a USB serial port or over TCP/IP, updates its\n"
          "firmware and sets it up.\n\n"
+         "Options:\n"
          "  --port PATH    scan this serial port instead of /dev/ttyACM0..14, /dev/ttyUSB0..14\n"
          "                 (repeatable; for example /dev/serial/by-id/... or a simulated unit)\n"
          "  --server URL   the firmware download server (default: $CV_FIRMWARE_SERVER or the\n"

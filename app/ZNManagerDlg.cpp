@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QShortcut>
 
+#include "ProgramVersion.h"
 #include "gui/Artwork.h"
 #include "gui/PictureButton.h"
 #include "app/SmallDialogs.h"
@@ -36,7 +37,7 @@ constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("cv::gui::CZNManagerDlg", "
 
 CZNManagerDlg::CZNManagerDlg(CGuiContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_units(DialogFont()) {
-  setWindowTitle(tr("Corvane Device Manager Ver1.10"));
+  setWindowTitle(tr("Corvane Device Manager Ver%1").arg(QString::fromUtf8(kProgramVersion)));
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

@@ -10,10 +10,10 @@ namespace {
 const std::set<std::string> kValueOptions = {
     "--port", "--tcp", "--timeout", "--model", "-o", "--output", "--ip", "--mask", "--gateway",
     "--tcp-port", "--baud", "--data", "--parity", "--stop", "--flow", "--mode", "--video",
-    "--audio", "--trigger", "--server", "--ca-file", "--device", "--version", "--date", "--jobs",
+    "--audio", "--trigger", "--server", "--ca-file", "--device", "--firmware-version", "--date", "--jobs",
     "--log"};
 const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
-                                            "-h", "--all-serial"};
+                                            "-h", "--all-serial", "--version"};
 
 bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
   const auto colon = text.rfind(':');
@@ -49,6 +49,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
         arg = arg.substr(0, eq);
         hasValue = true;
       }
+      // pack's firmware version was once spelt --version; after pack that spelling still names it,
+      // anywhere else --version asks for the program's own.
+      const std::string typed = arg;  // errors name the option as it was given
+      if (arg == "--version" && cl.command == "pack") arg = "--firmware-version";
       if (kFlagOptions.count(arg)) {
         if (hasValue) {
           error = arg + " takes no value";
@@ -67,7 +71,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
       }
       if (!hasValue) {
         if (i + 1 >= argv.size()) {
-          error = arg + " needs a value";
+          error = typed + " needs a value";
           return std::nullopt;
         }
         value = argv[++i];
@@ -130,10 +134,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv
 }
 
 std::string UsageText() {
-  return R"(usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [--jobs N] [--rs232]
-             [--json] [--timeout SECONDS] [--trace] [--log FILE] COMMAND ...
+  // Laid out as help2man reads it (the man page is made from it): "Usage:" on one line, "Options:".
+  return R"(Usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [OPTION]... COMMAND ...
+Finds a Corvane CV3100 or CV3200 unit on a serial port or over TCP/IP, inspects, updates and
+configures it; one COMMAND a run, on one unit or on many.
 
-Finding the unit:
+Options:
   --port PATH        try this serial port only (default: scan /dev/ttyACM0..14, /dev/ttyUSB0..14)
   --tcp HOST[:PORT]  connect over TCP/IP (port 23 by default)
   --rs232            direct RS-232 link (57600 baud) instead of USB (115200 baud)
@@ -141,6 +147,8 @@ Finding the unit:
   --trace            print every command sent and reply received on stderr
   --json             machine-readable results on stdout
   --log FILE         save the run's conversation with the unit as a support log
+  --version          print cvctl's version and exit
+  --help             print this text and exit (after a command: that command's help)
 
 Many units at once (info, flash and set only):
   --tcp A,B,...      several units, each HOST[:PORT]
@@ -167,7 +175,7 @@ Commands:
   set sensor CHANNEL --mode port|video|audio|trigger [--video V] [--audio V] [--trigger V]
   calibrate CHANNEL video|audio         find a sensor reference automatically
   defaults sensors                      every input back to Port Mode with default references
-  pack IMAGE --device NAME --version V --date YYYY-MM-DD -o FILE.znf
+  pack IMAGE --device NAME --firmware-version V --date YYYY-MM-DD -o FILE.znf
                                         make a firmware file from an image
   doctor                                why a unit on a serial port is not found
 

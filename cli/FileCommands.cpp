@@ -83,18 +83,18 @@ ExitCode RunFetch(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 }
 
 ExitCode RunPack(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  if (cl.args.size() != 1 || !cl.Has("--device") || !cl.Has("--version") || !cl.Has("--date") || !cl.Has("-o")) {
-    return Fail(err, kExitUsage, "pack needs IMAGE --device NAME --version V --date YYYY-MM-DD -o FILE.znf");
+  if (cl.args.size() != 1 || !cl.Has("--device") || !cl.Has("--firmware-version") || !cl.Has("--date") || !cl.Has("-o")) {
+    return Fail(err, kExitUsage, "pack needs IMAGE --device NAME --firmware-version V --date YYYY-MM-DD -o FILE.znf");
   }
   std::vector<std::uint8_t> image;
   std::string reason;
   if (!ReadRegularFile(cl.args[0], kMaxFirmwareImageSize, image, reason)) {
     return Fail(err, kExitFileError, cl.args[0] + ": " + reason);
   }
-  if (!MakeFirmwareHeader(cl.Value("--device"), cl.Value("--version"), cl.Value("--date"), image.size(), &reason)) {
+  if (!MakeFirmwareHeader(cl.Value("--device"), cl.Value("--firmware-version"), cl.Value("--date"), image.size(), &reason)) {
     return Fail(err, kExitUsage, reason);
   }
-  if (!WriteFirmwareFile(cl.Value("-o"), cl.Value("--device"), cl.Value("--version"), cl.Value("--date"), image,
+  if (!WriteFirmwareFile(cl.Value("-o"), cl.Value("--device"), cl.Value("--firmware-version"), cl.Value("--date"), image,
                          &reason)) {
     return Fail(err, kExitFileError, cl.Value("-o") + ": " + reason);
   }

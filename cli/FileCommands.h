@@ -10,7 +10,7 @@ namespace cv::cli {
 ExitCode RunInspect(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // cvctl fetch [--model CV3100|CV3200] [-o FILE] [--server URL] [--ca-file PEM]
 ExitCode RunFetch(const CommandLine& cl, std::ostream& out, std::ostream& err);
-// cvctl pack IMAGE --device NAME --version V --date D -o FILE.znf: a firmware file from an image.
+// cvctl pack IMAGE --device NAME --firmware-version V --date D -o FILE.znf: a firmware file from an image.
 ExitCode RunPack(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // cvctl doctor
 ExitCode RunDoctorCommand(const CommandLine& cl, std::ostream& out, std::ostream& err);

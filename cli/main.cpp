@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "ProgramVersion.h"
+#include "cli/CommandHelp.h"
 #include "cli/CommandLine.h"
 #include "cli/FileCommands.h"
 #include "cli/FlashCommand.h"
@@ -57,6 +58,16 @@ int main(int argc, char** argv) {
   if (!cl) {
     std::cerr << "cvctl: " << error << "\n" << UsageText();
     return kExitUsage;
+  }
+  if (cl->flags.count("--version")) {
+    std::cout << "cvctl " << cv::kProgramVersion << "\n";
+    return kExitDone;
+  }
+  if (cl->flags.count("--help")) {
+    if (const auto help = CommandHelpText(cl->command)) {
+      std::cout << *help;
+      return kExitDone;
+    }
   }
   if (cl->flags.count("--help") || cl->command.empty() || cl->command == "help") {
     (cl->command.empty() && !cl->flags.count("--help") ? std::cerr : std::cout) << UsageText();

@@ -1,17 +1,15 @@
-# Writes a short man page from a program's --help:
-#   cmake -DPROGRAM=path -DNAME=name -DSUMMARY="..." -DVERSION=x -DOUT=file.1.gz -P ManPage.cmake
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help ERROR_VARIABLE help RESULT_VARIABLE result)
+# Writes a program's man page with help2man, from its --help and --version and an include file
+# (exit status, files, environment, examples, see also), compressed as Debian keeps man pages:
+#   cmake -DHELP2MAN=path -DPROGRAM=path -DSUMMARY="..." -DINCLUDE=file.h2m -DOUT=file.1.gz -P ManPage.cmake
+# No name or time stamp in the gzip header, so the same sources give the same package.
+execute_process(COMMAND ${HELP2MAN} --no-info --no-discard-stderr --name=${SUMMARY} --section=1
+                        --include=${INCLUDE} --output=${OUT}.page ${PROGRAM}
+                RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --help failed")
+  message(FATAL_ERROR "help2man ${PROGRAM} failed")
 endif()
-# roff: a leading dot or quote would be a request, and backslashes are escapes.
-string(REPLACE "\\" "\\e" help "${help}")
-string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
-string(TOUPPER "${NAME}" upper)
-file(WRITE ${OUT}.page ".TH ${upper} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n"
-                  ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
-                  ".SH DESCRIPTION\n.nf\n${help}.fi\n"
-                  ".SH SEE ALSO\ncvmanager(1), cvctl(1), cvsim(1)\n")
-# Debian keeps man pages compressed.
-file(ARCHIVE_CREATE OUTPUT ${OUT} PATHS ${OUT}.page FORMAT raw COMPRESSION GZip)
+execute_process(COMMAND gzip -9n -c ${OUT}.page OUTPUT_FILE ${OUT} RESULT_VARIABLE result)
 file(REMOVE ${OUT}.page)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUT} failed")
+endif()

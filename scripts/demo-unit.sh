@@ -8,7 +8,7 @@ start_demo_unit() {
   for _ in $(seq 50); do [ -e "$work/cvunit" ] && break; sleep 0.1; done
   echo "Simulated CV3200 on $(head -n1 "$work/sim.out") (link $work/cvunit)"
   head -c 65536 /dev/urandom >"$work/image.bin"
-  "$cvctl" pack "$work/image.bin" --device ZN-CV3200 --version 3.00 --date "$(date +%Y-%m-%d)" \
+  "$cvctl" pack "$work/image.bin" --device ZN-CV3200 --firmware-version 3.00 --date "$(date +%Y-%m-%d)" \
     -o "$work/ZN-CV3200-demo.znf" >/dev/null
 }
 

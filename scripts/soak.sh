@@ -52,7 +52,7 @@ for _ in $(seq 100); do [ -e "$work/unit" ] && break; sleep 0.05; done
 # Two firmware files of the same model, used in turn, so every update changes the version.
 head -c 2000 /dev/urandom >"$work/image.bin"
 for v in 1 2; do
-  "$cvctl" pack "$work/image.bin" --device ZN-CV3200 --version "3.0$v" --date "2025-06-0$v" \
+  "$cvctl" pack "$work/image.bin" --device ZN-CV3200 --firmware-version "3.0$v" --date "2025-06-0$v" \
     -o "$work/fw$v.znf" >/dev/null
 done
 

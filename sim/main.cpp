@@ -13,14 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "ProgramVersion.h"
 #include "sim/SimFaultText.h"
 #include "sim/SimServer.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: cvsim (--pty [--link PATH] | --tcp PORT) [options]\n"
+// Asked for (--help) it goes to stdout; after a usage error, to stderr.
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: cvsim (--pty [--link PATH] | --tcp PORT) [OPTION]...\n"
+               "A simulated CV3100 or CV3200 unit, with pacing and faults on demand, for cvctl,\n"
+               "cvmanager and their tests; it runs until SIGINT or SIGTERM (SIGHUP: --fault-file).\n"
+               "\n"
+               "Options:\n"
+               "  --pty                     on a pseudo-terminal\n"
+               "  --link PATH               with --pty: a symbolic link to it at PATH\n"
+               "  --tcp PORT                listen on 127.0.0.1:PORT (0: any free port; both print\n"
+               "                            where the unit is on stdout)\n"
                "  --model CV3100|CV3200     unit model (default CV3200)\n"
                "  --mode app|boot           firmware running at start (default app)\n"
                "  --state FILE              load at start, save on every change and at exit\n"
@@ -44,7 +54,9 @@ void Usage() {
                "                            \"A\") or echo:K (the K-th transfer echo)\n"
                "  --fault-file FILE         faults, one a line, read again on SIGHUP (each\n"
                "                            reading arms them afresh; an empty file clears them)\n"
-               "  --unplug MS               time a torn pseudo-terminal stays away (default 300)\n");
+               "  --unplug MS               time a torn pseudo-terminal stays away (default 300)\n"
+               "  --version                 print cvsim's version and exit\n"
+               "  --help                    print this text and exit\n");
 }
 
 bool ToInt(const char* text, long low, long high, long& value) {
@@ -176,16 +188,20 @@ int main(int argc, char** argv) {
     } else if (arg == "--unplug") {
       options.unplugMs = static_cast<int>(number(0, 600000));
     } else if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("cvsim %s\n", cv::kProgramVersion);
       return 0;
     } else {
       std::fprintf(stderr, "cvsim: unknown option %s\n", arg.c_str());
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
   if (!transportGiven) {
-    Usage();
+    std::fprintf(stderr, "cvsim: --pty or --tcp is needed\n");
+    Usage(stderr);
     return 2;
   }
   if (!options.linkPath.empty() && options.transport != cv::SimServerOptions::Transport::kPty) {

@@ -882,7 +882,7 @@ Flash this file into the unit anyway?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Corvane Device Manager Ver1.10</source>
+        <source>Corvane Device Manager Ver%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cli/CommandHelp.h"
 #include "cli/CommandLine.h"
 
 namespace cv::cli {
@@ -43,6 +44,75 @@ TEST(CommandLine, BadInvocationsAreRefusedWithAReason) {
     EXPECT_FALSE(Parse(args, error)) << args[0];
     EXPECT_FALSE(error.empty()) << args[0];
   }
+}
+
+
+// --version is the program's own everywhere but after pack, where the old spelling of the
+// firmware version still stands.
+TEST(CommandLine, VersionIsTheProgramsOwnButAfterPack) {
+  struct Case {
+    std::vector<std::string> args;
+    bool programVersion;
+    std::string firmwareVersion;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, true, ""},
+      {{"info", "--version"}, true, ""},
+      {{"--version", "pack"}, true, ""},
+      {{"pack", "img", "--version", "2.03"}, false, "2.03"},
+      {{"pack", "img", "--version=2.04"}, false, "2.04"},
+      {{"pack", "img", "--firmware-version", "2.05"}, false, "2.05"},
+      {{"--firmware-version=2.06", "pack", "img"}, false, "2.06"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto cl = Parse(c.args, error);
+    ASSERT_TRUE(cl) << c.args[0] << ": " << error;
+    EXPECT_EQ(cl->flags.count("--version") != 0, c.programVersion) << c.args[0];
+    EXPECT_EQ(cl->Value("--firmware-version"), c.firmwareVersion) << c.args[0];
+  }
+  std::string error;
+  EXPECT_FALSE(Parse({"--version=1"}, error));
+  EXPECT_NE(error.find("--version"), std::string::npos) << error;
+}
+
+TEST(CommandLine, UsageErrorsNameTheOffendingArgument) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus", "info"}, "--bogus"},
+      {{"info", "--ip"}, "--ip"},
+      {{"--jobs", "0", "info"}, "--jobs"},
+      {{"pack", "img", "--version"}, "--version needs a value"},
+  };
+  for (const auto& [args, named] : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, error)) << named;
+    EXPECT_NE(error.find(named), std::string::npos) << error;
+  }
+}
+
+TEST(CommandHelp, EachCommandHasItsOwnHelp) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"info", "Usage: cvctl [global options] info"},
+      {"flash", "--force"},
+      {"inspect", "FILE.znf"},
+      {"fetch", "--ca-file"},
+      {"get", "sensors"},
+      {"set", "--tcp-port"},
+      {"calibrate", "video|audio"},
+      {"defaults", "sensors"},
+      {"pack", "--firmware-version"},
+      {"doctor", "dialout"},
+  };
+  for (const auto& [command, mentioned] : cases) {
+    const auto help = CommandHelpText(command);
+    ASSERT_TRUE(help) << command;
+    EXPECT_EQ(help->find("Usage: cvctl [global options] " + command), 0u) << *help;
+    EXPECT_NE(help->find(mentioned), std::string::npos) << command;
+    // The global usage lists every command; a command's help is that command's alone.
+    EXPECT_EQ(help->find("Commands:"), std::string::npos) << command;
+  }
+  EXPECT_FALSE(CommandHelpText(""));
+  EXPECT_FALSE(CommandHelpText("bogus"));
 }
 
 }  // namespace

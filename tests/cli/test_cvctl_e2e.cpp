@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ProgramVersion.h"
 #include "ToolRunner.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
@@ -337,6 +338,39 @@ TEST(Cvctl, InspectShowsTheHeaderAndRefusesABrokenFile) {
   EXPECT_EQ(RunTool(CVCTL_PATH, {"inspect", good}).exitCode, 4);
   fs::remove(good);
   EXPECT_EQ(RunTool(CVCTL_PATH, {"inspect", good}).exitCode, 4);
+}
+
+// Help and version on stdout with exit 0; usage errors on stderr with exit 2, naming the argument.
+TEST(Cvctl, HelpVersionAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    bool onStdout;
+    std::string shown;
+    std::string notShown;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, true, std::string("cvctl ") + kProgramVersion + "\n", "Usage"},
+      {{"--help"}, 0, true, "Commands:", ""},
+      {{"flash", "--help"}, 0, true, "flash FILE.znf [--force]", "Commands:"},
+      {{"pack", "-h"}, 0, true, "--firmware-version", "Commands:"},
+      {{}, 2, false, "Usage: cvctl", ""},
+      {{"--bogus", "info"}, 2, false, "--bogus", ""},
+      {{"info", "--version=2"}, 2, false, "--version takes no value", ""},
+      {{"frobnicate"}, 2, false, "frobnicate", ""},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = RunTool(CVCTL_PATH, c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.exitCode, c.exitCode) << what << ": " << r.err;
+    const std::string& shownOn = c.onStdout ? r.out : r.err;
+    const std::string& other = c.onStdout ? r.err : r.out;
+    EXPECT_NE(shownOn.find(c.shown), std::string::npos) << what << ": " << shownOn;
+    EXPECT_TRUE(other.empty()) << what << ": " << other;
+    if (!c.notShown.empty()) {
+      EXPECT_EQ(shownOn.find(c.notShown), std::string::npos) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "cli/CommandHelp.h"
+
+#include <map>
+
+namespace cv::cli {
+namespace {
+
+struct CommandHelp {
+  const char* usage;   // after "usage: cvctl [global options] "
+  const char* about;   // what the command does, its options and its exit status where it differs
+};
+
+const std::map<std::string, CommandHelp>& Commands() {
+  static const std::map<std::string, CommandHelp> commands = {
+      {"info", {"info",
+                "Shows the unit's identity, the versions of its boot loader, application and FPGA,\n"
+                "the firmware's release date and the unit's clock.\n"}},
+      {"flash", {"flash FILE.znf [--force]",
+                 "Updates the unit's firmware from FILE.znf: the unit restarts into its boot loader,\n"
+                 "takes the image block by block and restarts into the new application.\n\n"
+                 "  --force            write a file made for the other model (refused otherwise,\n"
+                 "                     exit status 5)\n"}},
+      {"inspect", {"inspect FILE.znf",
+                   "Shows a firmware file's header (model, version, date, size) and checks the\n"
+                   "image against it. Needs no unit.\n"}},
+      {"fetch", {"fetch [--model CV3100|CV3200] [-o FILE] [--server URL] [--ca-file PEM]",
+                 "Downloads the newest firmware file.\n\n"
+                 "  --model MODEL      the model to fetch for (default: the connected unit's)\n"
+                 "  -o, --output FILE  where to save it\n"
+                 "  --server URL       the download server\n"
+                 "  --ca-file PEM      trust this certificate authority for https\n"}},
+      {"get", {"get network|rs232|ir|rs232-out|trigger|sensors|status",
+               "Reads one group of the unit's settings.\n"}},
+      {"set", {"set unit-name NAME | clock | network ... | rs232-mode MODE | rs232 ... | ir-mode MODE |\n"
+               "    ir|rs232-out|trigger CHANNEL|all VOLTS | sensor CHANNEL --mode ...",
+               "Changes one group of the unit's settings.\n\n"
+               "  set clock            from this computer's clock\n"
+               "  set network --ip A.B.C.D --mask A.B.C.D --gateway A.B.C.D --tcp-port N\n"
+               "  set rs232 --baud N --data 7|8 --parity none|odd|even --stop 1|2\n"
+               "            --flow none|hardware\n"
+               "  set sensor CHANNEL --mode port|video|audio|trigger [--video V] [--audio V]\n"
+               "             [--trigger V]\n"}},
+      {"calibrate", {"calibrate CHANNEL video|audio",
+                     "Finds a sensor input's video or audio reference automatically.\n"}},
+      {"defaults", {"defaults sensors",
+                    "Puts every sensor input back to Port Mode with the default references.\n"}},
+      {"pack", {"pack IMAGE --device NAME --firmware-version V --date YYYY-MM-DD -o FILE.znf",
+                "Makes a firmware file from an image. Needs no unit.\n\n"
+                "  --device NAME             the model the file is for (ZN-CV3100, ZN-CV3200)\n"
+                "  --firmware-version V      the image's version (after pack, --version V too)\n"
+                "  --date YYYY-MM-DD         the release date\n"
+                "  -o, --output FILE.znf     the file to write\n"}},
+      {"doctor", {"doctor",
+                  "Explains why a unit on a serial port is not found: missing ports, permissions\n"
+                  "(the dialout group) and other programs holding the port.\n"}},
+  };
+  return commands;
+}
+
+}  // namespace
+
+std::optional<std::string> CommandHelpText(const std::string& command) {
+  const auto it = Commands().find(command);
+  if (it == Commands().end()) return std::nullopt;
+  return std::string("Usage: cvctl [global options] ") + it->second.usage + "\n\n" + it->second.about +
+         "\nGlobal options and exit statuses: cvctl --help\n";
+}
+
+}  // namespace cv::cli
