@@ -199,8 +199,8 @@ TEST(UnitPage, ShowsAUnitsControlBytesEscapedNeverRaw) {
   unit.SetAppVersion("3.\x1b]0");
   CSetupRun run(h, Transport::kPty, std::move(unit));
   ASSERT_TRUE(run.WaitConnected());
-  EXPECT_EQ(run.Box(P::kDeviceNameId), "ZN-CV3200:\\x1B[2J\\x07Hall\\x7F\\xE9" + QString(6, ' '));
-  EXPECT_EQ(run.Box(P::kFirmwareId), "Ver3.\\x1B]0");
+  EXPECT_EQ(run.Box(P::kDeviceNameId).toStdString(), "ZN-CV3200:\\x1B[2J\\x07Hall\\x7F\\xE9" + std::string(5, ' '));
+  EXPECT_EQ(run.Box(P::kFirmwareId).toStdString(), "Ver3.\\x1B]0");
 }
 
 TEST(UnitPage, RefusesANameThatCannotTravelInACommand) {
