@@ -92,14 +92,7 @@ std::vector<std::string> CSetupBench::ReceivedStarting(const std::string& prefix
 }
 
 QWidget* Named(const QWidget& parent, const QString& accessibleName) {
-  // A control named so before the label that gives it the name.
-  QWidget* label = nullptr;
-  for (QWidget* w : parent.findChildren<QWidget*>()) {
-    if (SpokenName(w) != accessibleName) continue;
-    if (!qobject_cast<QLabel*>(w)) return w;
-    if (!label) label = w;
-  }
-  return label;
+  return FindByName(&parent, accessibleName, false);
 }
 
 bool Click(QWidget* button) {

@@ -94,9 +94,7 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, const std::function<bool(T&
 }
 
 QWidget* Named(const QWidget& parent, const char* name) {
-  for (QWidget* w : parent.findChildren<QWidget*>())
-    if (test::SpokenName(w) == QString::fromUtf8(name) && !qobject_cast<QLabel*>(w)) return w;
-  return nullptr;
+  return test::FindByName(&parent, QString::fromUtf8(name), false);
 }
 
 // Read (I/O 8 shows the unit's level), then I/O 3 written, so its check mark shows.

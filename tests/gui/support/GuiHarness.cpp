@@ -131,12 +131,12 @@ QString SpokenName(const QWidget* w) {
   return iface ? gui::AccessibleText(iface->text(QAccessible::Name)) : QString();
 }
 
-QWidget* FindByName(const QWidget* parent, const QString& accessibleName) {
+QWidget* FindByName(const QWidget* parent, const QString& accessibleName, bool visibleOnly) {
   // The name a screen reader is given, read as it speaks it: without a trailing colon. A
   // control the name belongs to comes before the label that gives it.
   QWidget* label = nullptr;
   for (QWidget* w : parent->findChildren<QWidget*>()) {
-    if (!w->isVisible()) continue;
+    if (visibleOnly && !w->isVisible()) continue;
     if (SpokenName(w) != accessibleName) continue;
     if (!qobject_cast<QLabel*>(w)) return w;
     if (!label) label = w;

@@ -80,8 +80,8 @@ void ShowActive(QWidget& window);
 // The name Qt's accessibility gives w, as a screen reader speaks it (no trailing colon).
 QString SpokenName(const QWidget* w);
 
-// The visible child of parent that Qt's accessibility names so (a trailing colon aside), a
-// control before a label; or null.
-QWidget* FindByName(const QWidget* parent, const QString& accessibleName);
+// The child of parent that Qt's accessibility names so (a trailing colon aside), a control
+// before a label; only a visible one unless visibleOnly is false; or null.
+QWidget* FindByName(const QWidget* parent, const QString& accessibleName, bool visibleOnly = true);
 
 }  // namespace cv::test
