@@ -1,6 +1,8 @@
 #include "app/ZNManagerApp.h"
 
+#include <CLI/CLI.hpp>
 #include <QApplication>
+#include <algorithm>
 #include <iostream>
 
 #include "ProgramVersion.h"
@@ -13,32 +15,52 @@
 
 namespace cv::gui {
 
+namespace {
+
+// QApplication's own options, which it takes off the command line itself; those that take a value.
+bool QtOption(const QString& arg, bool& takesValue) {
+  static const QStringList withValue = {
+      QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+      QStringLiteral("-plugin"),   QStringLiteral("-qmljsdebugger"),      QStringLiteral("-style"),
+      QStringLiteral("-stylesheet"), QStringLiteral("-session"),          QStringLiteral("-qwindowgeometry"),
+      QStringLiteral("-qwindowtitle"), QStringLiteral("-qwindowicon"),    QStringLiteral("-display"),
+      QStringLiteral("-geometry"), QStringLiteral("-title")};
+  static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
+                                    QStringLiteral("-nograb"), QStringLiteral("-dograb")};
+  const QString name = arg.section(QLatin1Char('='), 0, 0);
+  takesValue = withValue.contains(name) && !arg.contains(QLatin1Char('='));
+  return withValue.contains(name) || alone.contains(arg);
+}
+
+}  // namespace
+
 AppOptions ParseAppOptions(const QStringList& arguments) {
   AppOptions options;
+  // CLI11 takes the arguments without the program's name, last first; Qt's own stay for Qt.
+  std::vector<std::string> ours;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    const auto value = [&](const char* name) -> std::string {
-      const QString prefix = QString::fromUtf8(name) + QLatin1Char('=');
-      if (arg.startsWith(prefix)) return arg.mid(prefix.size()).toStdString();
-      if (i + 1 < arguments.size()) return arguments[++i].toStdString();
-      options.error = std::string(name) + " needs a value";
-      return {};
-    };
-    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-      options.help = true;
-    } else if (arg == QLatin1String("--version")) {
-      options.version = true;
-    } else if (arg == QLatin1String("--port") || arg.startsWith(QLatin1String("--port="))) {
-      std::string port = value("--port");
-      if (!port.empty()) options.ports.push_back(std::move(port));
-    } else if (arg == QLatin1String("--server") || arg.startsWith(QLatin1String("--server="))) {
-      options.server = value("--server");
-    } else if (!arg.startsWith(QLatin1Char('-'))) {
-      options.error = "unexpected argument '" + arg.toStdString() + "'";
-    } else if (!arg.startsWith(QLatin1String("-platform")) && !arg.startsWith(QLatin1String("-style"))) {
-      options.error = "unknown option '" + arg.toStdString() + "'";
+    bool takesValue = false;
+    if (QtOption(arguments[i], takesValue)) {
+      if (takesValue) ++i;
+      continue;
     }
-    if (!options.error.empty()) break;
+    ours.push_back(arguments[i].toStdString());
+  }
+  std::reverse(ours.begin(), ours.end());
+
+  CLI::App app("cvmanager", "cvmanager");
+  app.set_help_flag();  // the help text is the program's own, for the man page
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--port", options.ports)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check([](const std::string& v) { return v.empty() ? std::string("needs a path") : std::string(); });
+  app.add_option("--server", options.server);
+  app.add_flag("--version", options.version)->disable_flag_override();
+  app.add_flag("-h,--help", options.help)->disable_flag_override();
+  try {
+    app.parse(ours);
+  } catch (const CLI::ParseError& e) {
+    options.error = e.what();
   }
   return options;
 }

@@ -1,19 +1,49 @@
 #include "cli/CommandLine.h"
 
-#include <cctype>
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 
 namespace cv::cli {
 namespace {
 
-// Command options that take a value.
-const std::set<std::string> kValueOptions = {
-    "--port", "--tcp", "--timeout", "--model", "-o", "--output", "--ip", "--mask", "--gateway",
-    "--tcp-port", "--baud", "--data", "--parity", "--stop", "--flow", "--mode", "--video",
-    "--audio", "--trigger", "--server", "--ca-file", "--device", "--firmware-version", "--date", "--jobs",
-    "--log"};
-const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
-                                            "-h", "--all-serial", "--version"};
+// A command's own options. A value is kept under its first long name ("-o" for -o/--output); a
+// flag under its name. Several spellings of one option are given comma-separated, as CLI11 takes
+// them.
+struct CommandOptions {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> values;  // {spellings, key}
+  std::vector<const char*> flags;
+};
+
+const std::vector<CommandOptions>& Commands() {
+  static const std::vector<CommandOptions> commands = {
+      {"info", {}, {}},
+      {"flash", {}, {"--force"}},
+      {"inspect", {}, {}},
+      {"fetch",
+       {{"--model", "--model"}, {"-o,--output", "-o"}, {"--server", "--server"}, {"--ca-file", "--ca-file"}},
+       {}},
+      {"get", {}, {}},
+      {"set",
+       {{"--ip", "--ip"}, {"--mask", "--mask"}, {"--gateway", "--gateway"}, {"--tcp-port", "--tcp-port"},
+        {"--baud", "--baud"}, {"--data", "--data"}, {"--parity", "--parity"}, {"--stop", "--stop"},
+        {"--flow", "--flow"}, {"--mode", "--mode"}, {"--video", "--video"}, {"--audio", "--audio"},
+        {"--trigger", "--trigger"}},
+       {}},
+      {"calibrate", {}, {}},
+      {"defaults", {}, {}},
+      // The firmware version was once spelt --version after pack; that spelling still names it
+      // there, and only there.
+      {"pack",
+       {{"--device", "--device"}, {"--firmware-version,--version", "--firmware-version"},
+        {"--date", "--date"}, {"-o,--output", "-o"}},
+       {}},
+      {"doctor", {}, {}},
+      {"help", {}, {}},
+  };
+  return commands;
+}
 
 bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
   const auto colon = text.rfind(':');
@@ -35,104 +65,156 @@ bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error)
   return true;
 }
 
-}  // namespace
+// CLI11's messages, said the way the rest of cvctl says them, each naming the argument.
+std::string UsageError(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (const auto at = what.find(" was given a disallowed flag override"); at != std::string::npos) {
+    const std::string name = what.substr(0, at);
+    return (name.starts_with("-") ? name : "--" + name) + " takes no value";
+  }
+  if (what.ends_with(" missing")) {
+    if (const auto colon = what.find(':'); colon != std::string::npos) return what.substr(0, colon) + " needs a value";
+  }
+  return what;
+}
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv, std::string& error) {
-  CommandLine cl;
-  for (std::size_t i = 0; i < argv.size(); ++i) {
-    std::string arg = argv[i];
-    if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])))) {
-      std::string value;
-      bool hasValue = false;
-      if (const auto eq = arg.find('='); eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        hasValue = true;
-      }
-      // pack's firmware version was once spelt --version; after pack that spelling still names it,
-      // anywhere else --version asks for the program's own.
-      const std::string typed = arg;  // errors name the option as it was given
-      if (arg == "--version" && cl.command == "pack") arg = "--firmware-version";
-      if (kFlagOptions.count(arg)) {
-        if (hasValue) {
-          error = arg + " takes no value";
-          return std::nullopt;
-        }
-        if (arg == "--rs232") cl.rs232 = true;
-        else if (arg == "--json") cl.json = true;
-        else if (arg == "--trace") cl.trace = true;
-        else if (arg == "--all-serial") cl.allSerial = true;
-        else cl.flags.insert(arg == "-h" ? "--help" : arg);
-        continue;
-      }
-      if (!kValueOptions.count(arg)) {
-        error = "unknown option " + arg;
-        return std::nullopt;
-      }
-      if (!hasValue) {
-        if (i + 1 >= argv.size()) {
-          error = typed + " needs a value";
-          return std::nullopt;
-        }
-        value = argv[++i];
-      }
-      if (arg == "--port") {
-        cl.port = value;
-      } else if (arg == "--tcp") {
-        // Several units: checked when the list is read, so a file's errors name their line.
-        if (value.find(',') != std::string::npos || value.starts_with("@")) {
-          cl.tcpList = value;
-          cl.tcpHost.clear();
-        } else if (!ParseHostPort(value, cl, error)) {
-          return std::nullopt;
-        }
-      } else if (arg == "--jobs") {
-        char* end = nullptr;
-        const long jobs = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
-          error = "--jobs: '" + value + "' is not 1..256";
-          return std::nullopt;
-        }
-        cl.jobs = static_cast<int>(jobs);
-      } else if (arg == "--log") {
-        if (value.empty()) {
-          error = "--log needs a file name";
-          return std::nullopt;
-        }
-        cl.logPath = value;
-      } else if (arg == "--timeout") {
-        char* end = nullptr;
-        cl.timeoutSeconds = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !(cl.timeoutSeconds > 0) || cl.timeoutSeconds > 86400) {
-          error = "--timeout: '" + value + "' is not a number of seconds";
-          return std::nullopt;
-        }
-      } else {
-        cl.values[arg == "--output" ? "-o" : arg] = value;
-      }
-      continue;
-    }
-    if (cl.command.empty()) {
-      cl.command = arg;
-    } else {
-      cl.args.push_back(arg);
+std::string ExtraError(const std::string& extra, bool commandGiven) {
+  if (extra.starts_with("-")) return "unknown option " + extra.substr(0, extra.find('='));
+  if (!commandGiven) return "unknown command '" + extra + "'";
+  return "unexpected argument '" + extra + "'";
+}
+
+bool CheckGlobals(CommandLine& cl, const std::string& tcp, std::string& error) {
+  if (!tcp.empty()) {
+    // Several units: checked when the list is read, so a file's errors name their line.
+    if (tcp.find(',') != std::string::npos || tcp.starts_with("@")) {
+      cl.tcpList = tcp;
+    } else if (!ParseHostPort(tcp, cl, error)) {
+      return false;
     }
   }
   if (!cl.port.empty() && (!cl.tcpHost.empty() || !cl.tcpList.empty())) {
     error = "--port and --tcp cannot be used together";
-    return std::nullopt;
+    return false;
   }
   if (cl.allSerial && (!cl.port.empty() || !cl.tcpHost.empty() || !cl.tcpList.empty())) {
     error = "--all-serial cannot be used with --port or --tcp";
-    return std::nullopt;
+    return false;
   }
   if (cl.rs232 && (!cl.tcpHost.empty() || !cl.tcpList.empty())) {
     error = "--rs232 is a serial link type; it cannot be used with --tcp";
-    return std::nullopt;
+    return false;
   }
-  return cl;
+  return true;
 }
 
+// Whether the option spelt name (without "=value") takes a value, looked up in app or in one of
+// its commands; nullopt when none knows it.
+std::optional<bool> TakesValue(CLI::App& app, const std::string& name) {
+  if (const CLI::Option* o = app.get_option_no_throw(name)) return o->get_expected_min() > 0;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    if (const CLI::Option* o = sub->get_option_no_throw(name)) return o->get_expected_min() > 0;
+  return std::nullopt;
+}
+
+// Command options have always been taken before their command too ("--force flash FILE"). They
+// are moved behind the command's word, so the command checks them as its own.
+std::vector<std::string> CommandOptionsBehindTheCommand(CLI::App& app, std::vector<std::string> words) {
+  std::vector<std::string> moved;
+  std::size_t i = 0;
+  while (i < words.size() && words[i].starts_with("-")) {
+    const std::string& word = words[i];
+    const std::string name = word.substr(0, word.find('='));
+    const auto value = TakesValue(app, name);
+    const std::size_t span = value && *value && word.find('=') == std::string::npos ? 2 : 1;
+    const std::size_t end = std::min(i + span, words.size());
+    if (value && app.get_option_no_throw(name) == nullptr) {
+      moved.insert(moved.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    } else {
+      i = end;
+    }
+  }
+  if (i < words.size()) words.insert(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, moved.begin(), moved.end());
+  else words.insert(words.end(), moved.begin(), moved.end());
+  return words;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argv, std::string& error) {
+  CommandLine cl;
+  // Everything after "--" is a plain argument of the command, even when it starts with '-'.
+  const auto dashes = std::find(argv.begin(), argv.end(), "--");
+  std::vector<std::string> options(argv.begin(), dashes);
+  const std::vector<std::string> plain(dashes == argv.end() ? dashes : dashes + 1, argv.end());
+
+  CLI::App app("cvctl", "cvctl");
+  app.set_help_flag();  // the help texts are cvctl's own (cli/CommandHelp), shown by main
+  app.allow_extras();   // extras are named by ExtraError, in cvctl's words
+  app.fallthrough();    // global options may also stand after the command
+  app.require_subcommand(0, 1);  // so a command's word that names a command stays a word ("set unit-name pack")
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  std::string tcp;
+  app.add_option("--port", cl.port);
+  app.add_option("--tcp", tcp);
+  app.add_flag("--rs232", cl.rs232)->disable_flag_override();
+  app.add_flag("--json", cl.json)->disable_flag_override();
+  app.add_flag("--trace", cl.trace)->disable_flag_override();
+  app.add_flag("--all-serial", cl.allSerial)->disable_flag_override();
+  app.add_option("--jobs", cl.jobs)->check(CLI::Range(1, 256));
+  app.add_option("--log", cl.logPath)->check([](const std::string& v) {
+    return v.empty() ? std::string("needs a file name") : std::string();
+  });
+  app.add_option("--timeout", cl.timeoutSeconds)->check([](const std::string& v) {
+    char* end = nullptr;
+    const double seconds = std::strtod(v.c_str(), &end);
+    return !v.empty() && *end == '\0' && seconds > 0 && seconds <= 86400
+               ? std::string()
+               : "'" + v + "' is not a number of seconds";
+  });
+  app.add_flag_callback("--version", [&cl] { cl.flags.insert("--version"); })->disable_flag_override();
+  app.add_flag_callback("-h,--help", [&cl] { cl.flags.insert("--help"); })->disable_flag_override();
+
+  for (const auto& command : Commands()) {
+    CLI::App* sub = app.add_subcommand(command.name);
+    sub->set_help_flag();
+    sub->fallthrough();
+    sub->allow_extras();
+    for (const auto& [spellings, key] : command.values) {
+      const std::string name = key;
+      sub->add_option_function<std::string>(spellings, [&cl, name](const std::string& v) { cl.values[name] = v; });
+    }
+    for (const char* flag : command.flags) {
+      const std::string name = flag;
+      sub->add_flag_callback(flag, [&cl, name] { cl.flags.insert(name); })->disable_flag_override();
+    }
+    sub->add_option("arguments", cl.args);
+  }
+
+  options = CommandOptionsBehindTheCommand(app, std::move(options));
+  // CLI11 takes the arguments without the program's name, last first.
+  std::vector<std::string> reversed(options.rbegin(), options.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    error = UsageError(e);
+    return std::nullopt;
+  }
+  if (const auto subs = app.get_subcommands(); !subs.empty()) cl.command = subs.front()->get_name();
+  if (const auto extras = app.remaining(true); !extras.empty()) {
+    error = ExtraError(extras.front(), !cl.command.empty());
+    return std::nullopt;
+  }
+  if (!cl.command.empty()) cl.args.insert(cl.args.end(), plain.begin(), plain.end());
+  else if (!plain.empty()) {
+    error = ExtraError(plain.front(), false);
+    return std::nullopt;
+  }
+  if (!CheckGlobals(cl, tcp, error)) return std::nullopt;
+  return cl;
+}
 std::string UsageText() {
   // Laid out as help2man reads it (the man page is made from it): "Usage:" on one line, "Options:".
   return R"(Usage: cvctl [--port PATH | --tcp HOST[:PORT] | --tcp LIST | --all-serial] [OPTION]... COMMAND ...
@@ -149,6 +231,8 @@ Options:
   --log FILE         save the run's conversation with the unit as a support log
   --version          print cvctl's version and exit
   --help             print this text and exit (after a command: that command's help)
+Global options may stand before or after the command; a command's own options follow it.
+After "--" every word is the command's, even one that starts with '-'.
 
 Many units at once (info, flash and set only):
   --tcp A,B,...      several units, each HOST[:PORT]

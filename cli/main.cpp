@@ -63,6 +63,15 @@ int main(int argc, char** argv) {
     std::cout << "cvctl " << cv::kProgramVersion << "\n";
     return kExitDone;
   }
+  // "cvctl help flash" is "cvctl flash --help".
+  if (cl->command == "help" && !cl->args.empty()) {
+    if (const auto help = CommandHelpText(cl->args.front())) {
+      std::cout << *help;
+      return kExitDone;
+    }
+    std::cerr << "cvctl: help: unknown command '" << cv::PrintableText(cl->args.front()) << "'\n";
+    return kExitUsage;
+  }
   if (cl->flags.count("--help")) {
     if (const auto help = CommandHelpText(cl->command)) {
       std::cout << *help;

@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   openssl
   clang libclang-rt-14-dev
+  libcli11-dev
   dpkg-dev help2man lintian appstream
 )
 

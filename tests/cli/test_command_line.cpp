@@ -24,12 +24,31 @@ TEST(CommandLine, GlobalOptionsMayStandAnywhere) {
 
 TEST(CommandLine, CommandOptionsKeepTheirValues) {
   std::string error;
-  const auto cl = Parse({"set", "network", "--ip", "192.168.1.100", "--tcp-port=23", "--force"}, error);
+  const auto cl = Parse({"set", "network", "--ip", "192.168.1.100", "--tcp-port=23"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->Value("--ip"), "192.168.1.100");
   EXPECT_EQ(cl->Value("--tcp-port"), "23");
-  EXPECT_TRUE(cl->flags.count("--force"));
   EXPECT_EQ(cl->tcpPort, 23);  // the global default is untouched
+  const auto flash = Parse({"flash", "new.znf", "--force"}, error);
+  ASSERT_TRUE(flash) << error;
+  EXPECT_TRUE(flash->flags.count("--force"));
+  EXPECT_EQ(flash->args, std::vector<std::string>{"new.znf"});
+  // A flag is its command's own.
+  EXPECT_FALSE(Parse({"set", "network", "--force"}, error));
+  EXPECT_NE(error.find("--force"), std::string::npos) << error;
+}
+
+// A word of a command that happens to name another command stays the first command's.
+TEST(CommandLine, OneCommandARun) {
+  std::string error;
+  const auto cl = Parse({"set", "unit-name", "pack"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->command, "set");
+  EXPECT_EQ(cl->args, (std::vector<std::string>{"unit-name", "pack"}));
+  const auto help = Parse({"help", "flash"}, error);
+  ASSERT_TRUE(help) << error;
+  EXPECT_EQ(help->command, "help");
+  EXPECT_EQ(help->args, std::vector<std::string>{"flash"});
 }
 
 TEST(CommandLine, BadInvocationsAreRefusedWithAReason) {
@@ -63,6 +82,7 @@ TEST(CommandLine, VersionIsTheProgramsOwnButAfterPack) {
       {{"pack", "img", "--version=2.04"}, false, "2.04"},
       {{"pack", "img", "--firmware-version", "2.05"}, false, "2.05"},
       {{"--firmware-version=2.06", "pack", "img"}, false, "2.06"},
+      {{"--firmware-version", "2.07", "--json", "pack", "img"}, false, "2.07"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -81,13 +101,31 @@ TEST(CommandLine, UsageErrorsNameTheOffendingArgument) {
       {{"--bogus", "info"}, "--bogus"},
       {{"info", "--ip"}, "--ip"},
       {{"--jobs", "0", "info"}, "--jobs"},
-      {{"pack", "img", "--version"}, "--version needs a value"},
+      {{"pack", "img", "--version"}, "--firmware-version needs a value"},
+      {{"--json=1", "info"}, "--json takes no value"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"info", "extra", "--ip=1.2.3.4"}, "unknown option --ip"},
+      // A command's options belong to it, wherever they stand.
+      {{"--force", "pack", "img"}, "unknown option --force"},
   };
   for (const auto& [args, named] : cases) {
     std::string error;
     EXPECT_FALSE(Parse(args, error)) << named;
     EXPECT_NE(error.find(named), std::string::npos) << error;
   }
+}
+
+// After "--" every word is the command's, dashes and all (a unit may be named "-Lobby").
+TEST(CommandLine, WordsAfterTwoDashesAreTheCommandsArguments) {
+  std::string error;
+  const auto cl = Parse({"set", "unit-name", "--json", "--", "-Lobby", "--tcp"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->args, (std::vector<std::string>{"unit-name", "-Lobby", "--tcp"}));
+  EXPECT_TRUE(cl->json);
+  EXPECT_TRUE(cl->tcpHost.empty());
+  const auto negative = Parse({"set", "sensor", "3", "--mode", "video", "--video", "-0.5"}, error);
+  ASSERT_TRUE(negative) << error;
+  EXPECT_EQ(negative->Value("--video"), "-0.5");
 }
 
 TEST(CommandHelp, EachCommandHasItsOwnHelp) {

@@ -358,6 +358,8 @@ TEST(Cvctl, HelpVersionAndUsageErrors) {
       {{"--bogus", "info"}, 2, false, "--bogus", ""},
       {{"info", "--version=2"}, 2, false, "--version takes no value", ""},
       {{"frobnicate"}, 2, false, "frobnicate", ""},
+      {{"help", "flash"}, 0, true, "flash FILE.znf [--force]", "Commands:"},
+      {{"help", "frobnicate"}, 2, false, "frobnicate", ""},
   };
   for (const auto& c : cases) {
     const ToolResult r = RunTool(CVCTL_PATH, c.args);
