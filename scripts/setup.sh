@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   libcli11-dev
   dpkg-dev help2man lintian appstream
+  ansible-core
 )
 
 missing=()
