@@ -13,7 +13,8 @@ const std::set<std::string> kValueOptions = {
     "--audio", "--trigger", "--server", "--ca-file", "--device", "--firmware-version", "--date", "--jobs",
     "--log"};
 const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
-                                            "-h", "--all-serial", "--version"};
+                                            "-h", "--all-serial", "--version",
+                                            "--dry-run", "--with-network", "--with-name"};
 
 bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
   const auto colon = text.rfind(':');
@@ -150,7 +151,7 @@ Options:
   --version          print cvctl's version and exit
   --help             print this text and exit (after a command: that command's help)
 
-Many units at once (info, flash and set only):
+Many units at once (info, flash, set, backup, diff and restore only):
   --tcp A,B,...      several units, each HOST[:PORT]
   --tcp @FILE        the units listed in FILE, one HOST[:PORT] a line, '#' starts a comment
   --all-serial       every unit that answers on a serial port
@@ -178,6 +179,11 @@ Commands:
   pack IMAGE --device NAME --firmware-version V --date YYYY-MM-DD -o FILE.znf
                                         make a firmware file from an image
   doctor                                why a unit on a serial port is not found
+  backup [-o FILE|FOLDER]               save the unit's settings as a settings file
+  diff FILE                             show the settings that differ between FILE and the unit
+  restore FILE [--dry-run] [--with-network] [--with-name]
+                                        write the settings of FILE that differ (not the
+                                        network settings and unit name unless asked)
 
 Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
 4 file or download error, 5 model mismatch refused. For many units, from worst to best:
