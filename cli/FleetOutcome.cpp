@@ -25,7 +25,9 @@ int Rank(int code) {
 std::string Text(const QJsonObject& o, const char* key) { return JsonBytes(o.value(QLatin1String(key))); }
 
 std::string ResultText(const FleetOutcome& o) {
-  if (o.exitCode == 0) return o.summary.empty() ? "done" : o.summary;
+  // A command that says what it did ("changed 3", "unchanged") says it here.
+  const std::string summary = Text(o.result, "summary");
+  if (o.exitCode == 0) return summary.empty() ? "done" : summary;
   return "exit " + std::to_string(o.exitCode) + (o.message.empty() ? "" : ": " + o.message);
 }
 
@@ -37,7 +39,6 @@ void ReadResult(FleetOutcome& outcome, const std::string& json) {
   outcome.result = doc.object();
   const QJsonObject& o = outcome.result;
   outcome.model = Text(o, "deviceName");
-  outcome.summary = Text(o, "summary");
   if (o.contains(QLatin1String("previousVersion"))) {  // flash
     outcome.before = Text(o, "previousVersion");
     outcome.after = Text(o, "version");

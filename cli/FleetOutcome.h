@@ -14,7 +14,6 @@ struct FleetOutcome {
   std::string unit;     // its label
   int exitCode = -1;    // the unit's own cvctl exit status
   std::string model, before, after;
-  std::string summary;  // what the command did, where it says ("changed 3", "unchanged")
   std::string message;  // the unit's error, empty when it succeeded
   QJsonObject result;   // the command's own JSON result, when it had one
 };

@@ -79,9 +79,16 @@ ExitCode ReadTabs(CSetupSession& session, const std::vector<int>& tabs, std::str
   return kExitDone;
 }
 
-ExitCode ConnectAndRead(CSetupSession& session, UnitSettings& settings, std::ostream& err) {
+// Finds the unit and reads every tab the document holds. A file for the other model is refused
+// as soon as the unit has said what it is, before any tab is read.
+ExitCode ConnectAndRead(CSetupSession& session, UnitSettings& settings, std::ostream& err,
+                        const UnitSettings* file = nullptr) {
   std::string error;
   if (const ExitCode code = Connected(session, err); code != kExitDone) return code;
+  if (file && file->Cv3100() != session.Cv3100()) {
+    return Fail(err, kExitUsage, "model: the file is for a " + file->model + ", the unit is a " +
+                                     session.Unit().deviceName + "; nothing was written");
+  }
   if (const ExitCode code = ReadTabs(session, SettingsTabs(session.Cv3100()), error); code != kExitDone) {
     return Fail(err, code, error);
   }
@@ -101,12 +108,6 @@ ExitCode LoadDocument(const CommandLine& cl, const char* command, UnitSettings& 
   if (!parsed) return Fail(err, kExitUsage, path + ": " + error);
   settings = std::move(*parsed);
   return kExitDone;
-}
-
-ExitCode CheckModel(const UnitSettings& file, const CSetupSession& session, std::ostream& err) {
-  if (file.Cv3100() == session.Cv3100()) return kExitDone;
-  return Fail(err, kExitUsage, "model: the file is for a " + file.model + ", the unit is a " + session.Unit().deviceName +
-                                   "; nothing was written");
 }
 
 // "Lobby_10.0.0.5_23.json": the unit's name and where it was reached, safe as a file name.
@@ -163,8 +164,7 @@ ExitCode RunDiff(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (const ExitCode code = LoadDocument(cl, "diff", file, err); code != kExitDone) return code;
   CSetupSession session(cl, err);
   UnitSettings unit;
-  if (const ExitCode code = ConnectAndRead(session, unit, err); code != kExitDone) return code;
-  if (const ExitCode code = CheckModel(file, session, err); code != kExitDone) return code;
+  if (const ExitCode code = ConnectAndRead(session, unit, err, &file); code != kExitDone) return code;
   const auto changes = DiffSettings(unit, file);
   CReport report;
   report.Add("deviceName", "Device name", unit.model);
@@ -193,8 +193,7 @@ ExitCode RunRestore(const CommandLine& cl, std::ostream& out, std::ostream& err)
   std::int32_t levels[3][8] = {};
   CSetupSession session(cl, err);
   UnitSettings current;
-  if (const ExitCode code = ConnectAndRead(session, current, err); code != kExitDone) return code;
-  if (const ExitCode code = CheckModel(wanted, session, err); code != kExitDone) return code;
+  if (const ExitCode code = ConnectAndRead(session, current, err, &wanted); code != kExitDone) return code;
   const auto changes = DiffSettings(current, wanted);
   const bool cv3100 = wanted.Cv3100();
   TabValues& v = session.Values();

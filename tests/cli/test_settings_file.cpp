@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, RefusedDocumentsNameTheSettingAndWriteNothing) {
     const char* name;
     std::function<void(QJsonObject&)> edit;
     const char* named;       // in the error line
-    bool identifiesFirst;    // only the unit can tell
+    bool identifiesFirst;    // only the unit can tell: it is asked what it is, and nothing more
   } cases[] = {
       {"newer schema", [](QJsonObject& d) { d["schema"] = 2; }, "schema:", false},
       {"level out of range",
@@ -226,9 +226,15 @@ TEST_F(SettingsFileTest, RefusedDocumentsNameTheSettingAndWriteNothing) {
       EXPECT_EQ(r.exitCode, 2) << c.name << ": " << r.err;
       EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
       EXPECT_TRUE(Writes(unit).empty()) << c.name;
+      const auto received = Received(unit);
       if (!c.identifiesFirst) {
-        EXPECT_TRUE(Received(unit).empty()) << c.name;
+        EXPECT_TRUE(received.empty()) << c.name;
       }
+      for (const auto& sent : received)
+        EXPECT_TRUE(sent.starts_with("(Open") || sent.starts_with("(Read") || sent == "GETRTC" ||
+                    sent.starts_with("SEQN"))
+            << c.name << ": " << sent;
+      EXPECT_EQ(std::count(received.begin(), received.end(), "(ReadMC)"), 0) << c.name;
     }
   }
 }
