@@ -53,6 +53,21 @@ const std::map<std::string, CommandHelp>& Commands() {
       {"doctor", {"doctor",
                   "Explains why a unit on a serial port is not found: missing ports, permissions\n"
                   "(the dialout group) and other programs holding the port.\n"}},
+      {"backup", {"backup [-o FILE|FOLDER]",
+                  "Reads every setting the setup tabs show and saves them as a settings file\n"
+                  "(JSON, see the README's \"Settings files\"). Without -o the file goes to stdout;\n"
+                  "with a FOLDER it is named from the unit's name and address.\n"}},
+      {"diff", {"diff FILE",
+                "Shows, setting by setting, what differs between the settings file and the unit.\n"}},
+      {"restore", {"restore FILE [--dry-run] [--with-network] [--with-name]",
+                   "Writes the settings of FILE that differ from the unit's, in the order and with\n"
+                   "the apply steps of the setup tabs, then reads them back. Refuses another model's\n"
+                   "file, a newer schema or a value out of range before writing (exit status 2).\n\n"
+                   "  --dry-run          print the commands it would send and send none\n"
+                   "  --with-network     also write the network settings (last; the unit restarts)\n"
+                   "  --with-name        also write the unit name\n\n"
+                   "A unit that stops answering ends the restore with exit status 3; the report\n"
+                   "names what was written before.\n"}},
   };
   return commands;
 }

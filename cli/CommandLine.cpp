@@ -40,6 +40,9 @@ const std::vector<CommandOptions>& Commands() {
         {"--date", "--date"}, {"-o,--output", "-o"}},
        {}},
       {"doctor", {}, {}},
+      {"backup", {{"-o,--output", "-o"}}, {}},
+      {"diff", {}, {}},
+      {"restore", {}, {"--dry-run", "--with-network", "--with-name"}},
       {"help", {}, {}},
   };
   return commands;
@@ -234,7 +237,7 @@ Options:
 Global options may stand before or after the command; a command's own options follow it.
 After "--" every word is the command's, even one that starts with '-'.
 
-Many units at once (info, flash and set only):
+Many units at once (info, flash, set, backup, diff and restore only):
   --tcp A,B,...      several units, each HOST[:PORT]
   --tcp @FILE        the units listed in FILE, one HOST[:PORT] a line, '#' starts a comment
   --all-serial       every unit that answers on a serial port
@@ -262,6 +265,11 @@ Commands:
   pack IMAGE --device NAME --firmware-version V --date YYYY-MM-DD -o FILE.znf
                                         make a firmware file from an image
   doctor                                why a unit on a serial port is not found
+  backup [-o FILE|FOLDER]               save the unit's settings as a settings file
+  diff FILE                             show the settings that differ between FILE and the unit
+  restore FILE [--dry-run] [--with-network] [--with-name]
+                                        write the settings of FILE that differ (not the
+                                        network settings and unit name unless asked)
 
 Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
 4 file or download error, 5 model mismatch refused. For many units, from worst to best:

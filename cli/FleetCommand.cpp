@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,8 +70,18 @@ bool SaveFleetLog(const std::string& path, const std::string& logDir, const std:
 int RunFleet(const CommandLine& cl, const std::string& program, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
   const std::string& c = cl.command;
-  if (c != "info" && c != "flash" && c != "set") {
-    return Fail(err, kExitUsage, "'" + c + "' runs on one unit; many units take info, flash and set");
+  if (c != "info" && c != "flash" && c != "set" && c != "backup" && c != "diff" && c != "restore") {
+    return Fail(err, kExitUsage, "'" + c + "' runs on one unit; many units take info, flash, set, backup, diff and restore");
+  }
+  // Many units' backups cannot share one file: each goes into the folder, named for its unit.
+  CommandLine each = cl;
+  if (c == "backup") {
+    std::error_code ec;
+    const std::string folder = cl.Has("-o") ? cl.Value("-o") : ".";
+    if (!std::filesystem::is_directory(folder, ec)) {
+      return Fail(err, kExitUsage, "backup of many units: -o names a folder ('" + folder + "' is none)");
+    }
+    each.values["-o"] = folder;
   }
   if (cl.trace) return Fail(err, kExitUsage, "--trace shows one unit's conversation; use --log with many units");
 
@@ -103,7 +114,7 @@ int RunFleet(const CommandLine& cl, const std::string& program, std::ostream& ou
     if (!logDir->isValid()) return Fail(err, kExitFileError, "cannot make a folder for the units' logs");
   }
   const std::string logPath = logDir ? logDir->path().toStdString() : std::string();
-  const auto outcomes = RunOn(cl, program, ChildArgs(cl, c), units, logPath, err, errIsTerminal);
+  const auto outcomes = RunOn(cl, program, ChildArgs(each, c), units, logPath, err, errIsTerminal);
   if (cl.json) PrintFleetJson(out, outcomes);
   else PrintFleetTable(out, outcomes);
   int worst = WorstExitCode(outcomes);

@@ -25,7 +25,9 @@ int Rank(int code) {
 std::string Text(const QJsonObject& o, const char* key) { return JsonBytes(o.value(QLatin1String(key))); }
 
 std::string ResultText(const FleetOutcome& o) {
-  if (o.exitCode == 0) return "done";
+  // A command that says what it did ("changed 3", "unchanged") says it here.
+  const std::string summary = Text(o.result, "summary");
+  if (o.exitCode == 0) return summary.empty() ? "done" : summary;
   return "exit " + std::to_string(o.exitCode) + (o.message.empty() ? "" : ": " + o.message);
 }
 

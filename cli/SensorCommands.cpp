@@ -2,7 +2,7 @@
 #include "cli/Report.h"
 #include "cli/SetupCommands.h"
 #include "cli/SetupRequests.h"
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 #include "protocol/SensorCalibration.h"
 
 namespace cv::cli {

@@ -5,7 +5,7 @@
 #include "cli/TabReports.h"
 #include "cli/SetupCommands.h"
 #include "cli/SetupSession.h"
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 #include "protocol/Catalogue.h"
 #include "protocol/SensorCalibration.h"
 

@@ -8,7 +8,7 @@
 #include "cli/SetupCommands.h"
 #include "cli/SetupRequests.h"
 #include "cli/SetupSession.h"
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 #include "protocol/Catalogue.h"
 
 namespace cv::cli {
@@ -30,11 +30,6 @@ const OutputFamily kOutputs[] = {
     {"trigger", kTabTrigger, kTriggerLevels, UM_SAVE_TRO, UM_SAVE_TRO_ALL, &TabValues::trigger,
      &TabValues::triggerSaved},
 };
-
-// Characters that would end or restart the unit's frame, or that the unit cannot show.
-bool UnitNameCharacterOk(char c) {
-  return c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '<' && c != '>';
-}
 
 ExitCode SetUnitName(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   if (cl.args.size() != 2) return Fail(err, kExitUsage, "set unit-name needs one NAME");

@@ -1,6 +1,6 @@
 #include "cli/TabReports.h"
 
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 
 namespace cv::cli {
 

@@ -12,6 +12,7 @@
 #include "cli/FleetCommand.h"
 #include "cli/Interrupt.h"
 #include "cli/RunLog.h"
+#include "cli/SettingsCommands.h"
 #include "cli/SetupCommands.h"
 #include "link/SerialReceive.h"
 #include "msg/MessageBox.h"
@@ -34,6 +35,9 @@ int RunCommand(const cv::cli::CommandLine& cl) {
   if (c == "fetch") return RunFetch(cl, std::cout, std::cerr);
   if (c == "pack") return RunPack(cl, std::cout, std::cerr);
   if (c == "doctor") return RunDoctorCommand(cl, std::cout, std::cerr);
+  if (c == "backup") return RunBackup(cl, std::cout, std::cerr);
+  if (c == "diff") return RunDiff(cl, std::cout, std::cerr);
+  if (c == "restore") return RunRestore(cl, std::cout, std::cerr);
   std::cerr << "cvctl: unknown command '" << c << "'\n" << UsageText();
   return kExitUsage;
 }

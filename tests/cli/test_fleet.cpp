@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "SimFleetFixture.h"
 #include "ToolRunner.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
@@ -20,29 +21,8 @@ namespace fs = std::filesystem;
 using test::RunTool;
 using test::ToolResult;
 
-class FleetTest : public ::testing::Test {
+class FleetTest : public test::SimFleetFixture {
  protected:
-  void SetUp() override {
-    m_dir = "/tmp/cvctl-fleet-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    m_servers.clear();
-    fs::remove_all(m_dir);
-  }
-
-  CSimServer& AddUnit(CSimUnit unit = CSimUnit()) {
-    SimServerOptions options;
-    options.transport = SimServerOptions::Transport::kTcp;
-    options.restartDelayMs = 300;
-    m_servers.push_back(std::make_unique<CSimServer>(options, std::move(unit)));
-    std::string error;
-    EXPECT_TRUE(m_servers.back()->Start(&error)) << error;
-    return *m_servers.back();
-  }
-  static std::string Address(const CSimServer& s) { return "127.0.0.1:" + std::to_string(s.Port()); }
-
   std::string Firmware(const std::string& device = "ZN-CV3200") {
     std::vector<std::uint8_t> image(3000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 5);
@@ -56,9 +36,6 @@ class FleetTest : public ::testing::Test {
     EXPECT_TRUE(doc.isArray()) << out;
     return doc.array();
   }
-
-  std::string m_dir;
-  std::vector<std::unique_ptr<CSimServer>> m_servers;
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 
 namespace cv::cli {
 namespace {

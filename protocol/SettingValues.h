@@ -1,6 +1,7 @@
 #pragma once
-// What the command line accepts and shows: voltages, channels, addresses and the names of the
-// tabs' list entries. Everything is checked here, before anything is sent to a unit.
+// What the command line and settings files accept and show: voltages, channels, addresses and
+// the names of the tabs' list entries. Everything is checked here, before anything is sent to a
+// unit.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cv::cli {
+namespace cv {
 
 // A slider's range in levels (tenths of a volt).
 struct LevelRange {
@@ -35,6 +36,12 @@ std::optional<std::array<std::uint8_t, 4>> ParseIPv4(std::string_view text);
 std::string FormatIPv4(const std::uint8_t* octets);
 
 std::optional<int> ParseTcpPort(std::string_view text, std::string& error);
+
+// A unit name takes printable ASCII, except the characters that would end or restart the unit's
+// frame.
+inline bool UnitNameCharacterOk(char c) {
+  return c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '<' && c != '>';
+}
 
 // The entries of one drop-down list of a tab, in list order.
 struct NamedList {
@@ -64,4 +71,4 @@ std::optional<int> FindRs232ControlMode(std::string_view text, bool cv3100);  //
 // The list entry a reported RC value selects ("Port Mode" for any value up to 4 on a CV3100).
 std::string_view Rs232ControlModeName(int rcValue, bool cv3100);
 
-}  // namespace cv::cli
+}  // namespace cv

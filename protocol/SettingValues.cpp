@@ -1,10 +1,10 @@
-#include "cli/Values.h"
+#include "protocol/SettingValues.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-namespace cv::cli {
+namespace cv {
 namespace {
 
 std::string Lower(std::string_view s) {
@@ -163,4 +163,4 @@ std::string_view Rs232ControlModeName(int rcValue, bool cv3100) {
   return "None";
 }
 
-}  // namespace cv::cli
+}  // namespace cv
