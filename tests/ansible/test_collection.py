@@ -130,6 +130,69 @@ class CollectionTest(unittest.TestCase):
         self.assertIn("cannot connect", result["msg"])
         self.assertNotIn("Traceback", json.dumps(result))
 
+    def cvctl(self, unit, *args):
+        return subprocess.run([ARGS.cvctl, "--tcp", unit.address, "--timeout", "5"] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=True).stdout
+
+    def room_template(self):
+        """A backup of a unit set up as the room template."""
+        model = self.unit("template")
+        self.cvctl(model, "set", "ir", "3", "7.5")
+        self.cvctl(model, "set", "trigger", "all", "5.0")
+        self.cvctl(model, "set", "unit-name", "TEMPLATE")
+        path = os.path.join(self.work, "room-template.json")
+        self.cvctl(model, "backup", "-o", path)
+        return path
+
+    @staticmethod
+    def writes(unit):
+        return [c for c in unit.sent_commands() if c.startswith(("(Save", "(App", "SETDATE"))]
+
+    def test_settings_are_applied_once_and_check_mode_writes_nothing(self):
+        template = self.room_template()
+        units = {"room1": self.unit("set1"), "room2": self.unit("set2")}
+        task = [{"corvane.devices.cv_settings": {"src": template, "tcp": ["{{ cv_tcp }}"]}}]
+
+        checked = self.results(self.play(units, task, extra=["--check", "--diff"]))
+        for name, unit in units.items():
+            self.assertTrue(checked[name]["changed"], checked[name])
+            self.assertIn("I/O 3 = +7.5", checked[name]["diff"]["after"])
+            self.assertNotIn("TEMPLATE", checked[name]["diff"]["after"])  # the name stays the room's
+            self.assertEqual(self.writes(unit), [], name)
+
+        first = self.results(self.play(units, task))
+        for name, unit in units.items():
+            self.assertTrue(first[name]["changed"], first[name])
+            self.assertEqual(first[name]["units"][0]["result"]["summary"], "changed 9")
+            self.assertIn("(SaveIRO[3]<075>)", self.writes(unit))
+        written = {name: len(self.writes(unit)) for name, unit in units.items()}
+
+        again = self.results(self.play(units, task))
+        for name, unit in units.items():
+            self.assertFalse(again[name]["changed"], again[name])
+            self.assertEqual(again[name]["units"][0]["result"]["summary"], "unchanged")
+            self.assertEqual(len(self.writes(unit)), written[name], name)
+
+    def test_a_unit_of_the_other_model_fails_alone_with_the_tools_message(self):
+        template = self.room_template()
+        units = {"room1": self.unit("mixed1"), "room2": self.unit("mixed2", model="CV3100"),
+                 "room3": self.unit("mixed3")}
+        outcome = self.play(units, [{"corvane.devices.cv_settings": {"src": template, "tcp": ["{{ cv_tcp }}"]}},
+                                    {"corvane.devices.cv_info": {"tcp": ["{{ cv_tcp }}"]}}])
+        applied = self.results(outcome, 0)
+        self.assertTrue(applied["room2"]["failed"])
+        self.assertEqual(applied["room2"]["rc"], 2)
+        self.assertIn("ZN-CV3200", applied["room2"]["msg"])
+        self.assertNotIn("Traceback", json.dumps(applied["room2"]))
+        self.assertEqual(self.writes(units["room2"]), [])
+        # The failed room leaves the play; the others finish it.
+        identified = self.results(outcome, 1)
+        self.assertEqual(sorted(identified), ["room1", "room3"])
+        self.assertEqual(outcome["stats"]["room2"]["failures"], 1)
+        for name in ("room1", "room3"):
+            self.assertTrue(applied[name]["changed"])
+            self.assertEqual(outcome["stats"][name]["failures"], 0)
+
     def test_ansible_doc_shows_every_module(self):
         for module in ("cv_info", "cv_firmware", "cv_settings"):
             done = subprocess.run(["ansible-doc", "corvane.devices." + module], env=self.environment(),

@@ -86,7 +86,10 @@ from ansible_collections.corvane.devices.plugins.module_utils.cvctl import (
 
 
 def unit_changes(unit):
-    return unit.get("result", {}).get("settings") or []
+    """The settings this run wrote, or in check mode would write; not those left out on purpose
+    (the name and network unless asked for)."""
+    settings = unit.get("result", {}).get("settings") or []
+    return [s for s in settings if s.get("result", "").startswith("written") or s.get("result") == "would write"]
 
 
 def difference(units):
