@@ -13,7 +13,8 @@ const std::set<std::string> kValueOptions = {
     "--audio", "--trigger", "--server", "--ca-file", "--device", "--firmware-version", "--date", "--jobs",
     "--log"};
 const std::set<std::string> kFlagOptions = {"--rs232", "--json", "--trace", "--force", "--help",
-                                            "-h", "--all-serial", "--version"};
+                                            "-h", "--all-serial", "--version", "--reinstall",
+                                            "--allow-older"};
 
 bool ParseHostPort(const std::string& text, CommandLine& cl, std::string& error) {
   const auto colon = text.rfind(':');
@@ -160,7 +161,9 @@ Many units at once (info, flash and set only):
 
 Commands:
   info                                  identity, versions, release date and clock
-  flash FILE.znf [--force]              update the firmware (refuses another model's file)
+  flash FILE.znf [--force] [--reinstall] [--allow-older]
+                                        update the firmware (refuses another model's file and
+                                        an older version; skips a unit already up to date)
   inspect FILE.znf                      show a firmware file's header and check it
   fetch [--model CV3100|CV3200] [-o FILE] [--server URL] [--ca-file PEM]
                                         download the newest firmware file
@@ -179,9 +182,9 @@ Commands:
                                         make a firmware file from an image
   doctor                                why a unit on a serial port is not found
 
-Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
-4 file or download error, 5 model mismatch refused. For many units, from worst to best:
-3, 4, 5, 1, 2, 0.
+Exit status: 0 done (also a unit already up to date), 1 unit not found, 2 usage or bad input,
+3 link lost or no answer, 4 file or download error, 5 model mismatch refused, 6 older firmware
+refused. For many units, from worst to best: 3, 4, 5, 6, 1, 2, 0.
 )";
 }
 

@@ -47,7 +47,7 @@ class FleetTest : public ::testing::Test {
     std::vector<std::uint8_t> image(3000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 5);
     const std::string file = m_dir + "/update.znf";
-    EXPECT_TRUE(WriteFirmwareFile(file, device, "2.07", "2021-09-30", image));
+    EXPECT_TRUE(WriteFirmwareFile(file, device, "2.17", "2021-09-30", image));
     return file;
   }
 
@@ -104,7 +104,7 @@ TEST_F(FleetTest, EightUnitsAreFlashedInOneCommandAndTwoFaultsStayTheirOwn) {
     if (expected == 0) {
       EXPECT_EQ(u["model"].toString(), "ZN-CV3200");
       EXPECT_EQ(u["before"].toString(), "2.10");
-      EXPECT_EQ(u["after"].toString(), "2.07");
+      EXPECT_EQ(u["after"].toString(), "2.17");
     } else {
       EXPECT_FALSE(u["error"].toString().isEmpty()) << "unit " << i;
     }
@@ -113,11 +113,11 @@ TEST_F(FleetTest, EightUnitsAreFlashedInOneCommandAndTwoFaultsStayTheirOwn) {
     m_servers[static_cast<std::size_t>(i)]->WithUnit([&](CSimUnit& u) {
       if (i == 2) {
         EXPECT_EQ(u.Mode(), SimMode::kApplication);
-        EXPECT_NE(u.StoredVersion(), "2.07");
+        EXPECT_NE(u.StoredVersion(), "2.17");
       } else if (i == 5) {
         EXPECT_EQ(u.Mode(), SimMode::kBootLoader);
       } else {
-        EXPECT_EQ(u.StoredVersion(), "2.07") << "unit " << i;
+        EXPECT_EQ(u.StoredVersion(), "2.17") << "unit " << i;
       }
     });
   }
@@ -207,7 +207,7 @@ TEST_F(FleetTest, OneUnitsSupportLogIsSavedHoweverTheRunEnds) {
   }
 
   const std::string other = m_dir + "/other.znf";
-  ASSERT_TRUE(WriteFirmwareFile(other, "ZN-CV3100", "2.07", "2021-09-30", std::vector<std::uint8_t>(10, 1)));
+  ASSERT_TRUE(WriteFirmwareFile(other, "ZN-CV3100", "2.17", "2021-09-30", std::vector<std::uint8_t>(10, 1)));
   r = RunTool(CVCTL_PATH, {"--tcp", Address(a), "--timeout", "5", "--log", log, "flash", other});
   EXPECT_EQ(r.exitCode, 5) << r.err;
   {
