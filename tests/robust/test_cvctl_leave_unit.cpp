@@ -83,10 +83,9 @@ TEST_P(CvctlLeaveUnit, StoppedBeforeTheDownloadTheUnitIsReturnedToItsApplication
                                                                c.starts_with("SEQN"); }),
               after.end());
   EXPECT_EQ(after, std::vector<std::string>{"(JumpAP)"});
-  m_server->WithUnit([](CSimUnit& u) {
-    EXPECT_EQ(u.Mode(), SimMode::kApplication);
-    EXPECT_EQ(u.BlocksReceived(), 0);
-  });
+  // It restarts into its application once the acknowledgement is out.
+  EXPECT_TRUE(Await([&] { return m_server->WithUnit([](CSimUnit& u) { return u.Mode() == SimMode::kApplication; }); }));
+  m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.BlocksReceived(), 0); });
 }
 
 // Stopped during the transfer: the download was asked for, so the unit stays in its boot loader.
