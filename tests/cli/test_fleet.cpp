@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ToolRunner.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
+#include "support/SimReceived.h"
 
 namespace cv {
 namespace {
@@ -186,6 +188,54 @@ TEST_F(FleetTest, TheSupportLogHoldsEachUnitsConversation) {
   EXPECT_NE(text.find("Unit: ZN-CV3100", second), std::string::npos) << text;
   EXPECT_NE(text.find("> (ReadDN)", second), std::string::npos) << text;
   EXPECT_NE(text.find("< ZN-CV3100", second), std::string::npos) << text;
+}
+
+// A fleet at mixed versions: only the unit behind the file's version is flashed, the one already
+// at it is left alone ("up to date"), the one ahead refused; a second run touches no unit.
+TEST_F(FleetTest, ARepeatedUpdateTouchesOnlyTheUnitsThatNeedIt) {
+  const std::string file = Firmware();  // 2.17
+  AddUnit();                            // 2.10: behind
+  CSimUnit current;
+  current.SetAppVersion("2.17");
+  AddUnit(std::move(current));
+  CSimUnit ahead;
+  ahead.SetAppVersion("2.20");
+  AddUnit(std::move(ahead));
+  std::string list;
+  for (const auto& server : m_servers) list += (list.empty() ? "" : ",") + Address(*server);
+
+  const ToolResult first = RunTool(CVCTL_PATH, {"--tcp", list, "--timeout", "5", "--json", "flash", file});
+  EXPECT_EQ(first.exitCode, 6) << "the refused older version is the worst outcome: " << first.err;
+  const QJsonArray units = Array(first.out);
+  ASSERT_EQ(units.size(), 3) << first.out;
+  EXPECT_EQ(units[0].toObject()["exitCode"].toInt(), 0);
+  EXPECT_EQ(units[0].toObject()["result"].toObject()["outcome"].toString(), "updated");
+  EXPECT_EQ(units[1].toObject()["exitCode"].toInt(), 0);
+  EXPECT_EQ(units[1].toObject()["result"].toObject()["outcome"].toString(), "up to date");
+  EXPECT_EQ(units[2].toObject()["exitCode"].toInt(), 6);
+  for (std::size_t i = 1; i < 3; ++i) {
+    m_servers[i]->WithUnit([&](CSimUnit& u) {
+      EXPECT_EQ(u.Mode(), SimMode::kApplication) << "unit " << i;
+      EXPECT_EQ(u.BlocksReceived(), 0) << "unit " << i;
+    });
+    EXPECT_EQ(test::TimesReceived(*m_servers[i], "(JumpBP)"), 0) << "unit " << i;
+  }
+  // The updated unit restarts into 2.17.
+  const auto restarted = [&] {
+    return m_servers[0]->WithUnit([](CSimUnit& u) { return u.Mode() == SimMode::kApplication && u.AppVersion() == "2.17"; });
+  };
+  for (int i = 0; i < 200 && !restarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(restarted());
+
+  const ToolResult again = RunTool(CVCTL_PATH, {"--tcp", list, "--timeout", "5", "flash", file});
+  EXPECT_EQ(again.exitCode, 6) << again.err;
+  EXPECT_NE(again.out.find(Address(*m_servers[0]) + "  ZN-CV3200  2.17    2.17   up to date"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find(Address(*m_servers[1]) + "  ZN-CV3200  2.17    2.17   up to date"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("exit 6: the file's firmware 2.17 is older than the unit's 2.20"), std::string::npos)
+      << again.out;
+  EXPECT_EQ(test::TimesReceived(*m_servers[0], "(JumpBP)"), 1) << "the second run left the updated unit alone";
 }
 
 // One unit's run with --log: saved whether the command succeeds or not.
