@@ -70,8 +70,8 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
 
   // What giving up the wizard does to the unit.
   enum class Leave {
-    kAsFound,           // never switched by this run (or already back): nothing to do
-    kReturning,         // "(JumpAP)" is on its way; ReturnOutcome() tells when it has ended
+    kAsFound,           // not switched by this run, already back, or updated: nothing to do
+    kReturning,         // the unit is being sent back; ReturnState() tells when that has ended
     kInBootLoader,      // the download was asked for: the unit stays in its boot loader
   };
   enum class ReturnOutcome { kNone, kPending, kReturned, kFailed };
@@ -98,12 +98,15 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   void OnMessage(const Message& msg) override;
 
   // The user gives up before the end. A unit this run sent to its boot loader is sent back to its
-  // application, as long as the download has not been asked for; the conversation stops either
-  // way. The return is bounded by the engine's own timers and ends with a status text.
+  // application, as long as the download has not been asked for: the conversation then only
+  // finds the unit again (never sending it to the boot loader anew), sends "(JumpAP)" and waits
+  // for its acknowledgement, all bounded by the engine's own timers, and ends with a status
+  // text. After "(DownFW)" nothing is sent; the front end ends the engine.
   Leave GiveUp();
   ReturnOutcome ReturnState() const { return m_return; }
-  // This run sent the unit to its boot loader, and "(DownFW)" has been sent.
+  // This run told the unit to jump to its boot loader.
   bool SwitchedUnit() const { return m_switchedUnit; }
+  // "(DownFW)" has been sent: the boot loader may have begun to take the new image.
   bool DownloadRequested() const { return m_downloadRequested; }
 
   // Read-only views for front ends and tests.

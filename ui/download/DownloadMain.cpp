@@ -91,7 +91,8 @@ void CDownloadMain::SetStatusText(const std::string& text) {
   CEngineFrame::SetStatusText(text);
   using Outcome = CFirmwareEngine::ReturnOutcome;
   const Outcome returned = Engine().ReturnState();
-  if (m_returning && (returned == Outcome::kReturned || returned == Outcome::kFailed)) {
+  if (m_returning && !m_closing && (returned == Outcome::kReturned || returned == Outcome::kFailed)) {
+    m_closing = true;  // the outcome stays on the status line for a moment
     QTimer::singleShot(kReturnShownMs, this, [this] { done(0); });
   }
   // The watchdog and a lost link both end a run with this text.

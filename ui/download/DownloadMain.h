@@ -74,6 +74,7 @@ class CDownloadMain : public CEngineFrame<CFirmwareEngine> {
   bool m_transferRequested = false;
   bool m_transferRunning = false;
   bool m_returning = false;
+  bool m_closing = false;
 };
 
 }  // namespace cv::gui
