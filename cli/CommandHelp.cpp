@@ -15,11 +15,18 @@ const std::map<std::string, CommandHelp>& Commands() {
       {"info", {"info",
                 "Shows the unit's identity, the versions of its boot loader, application and FPGA,\n"
                 "the firmware's release date and the unit's clock.\n"}},
-      {"flash", {"flash FILE.znf [--force]",
+      {"flash", {"flash FILE.znf [--force] [--reinstall] [--allow-older]",
                  "Updates the unit's firmware from FILE.znf: the unit restarts into its boot loader,\n"
-                 "takes the image block by block and restarts into the new application.\n\n"
+                 "takes the image block by block and restarts into the new application. A unit\n"
+                 "that already runs the file's version is left alone (\"already up to date\", exit\n"
+                 "status 0); an older version is refused (exit status 6). A unit found in its boot\n"
+                 "loader is always updated. Stopped (Ctrl-C) before the download began, a unit\n"
+                 "sent to its boot loader by this run is returned to its application.\n\n"
+                 "  --reinstall        write the file even if the unit runs that version\n"
+                 "  --allow-older      write the file even if its version is older\n"
                  "  --force            write a file made for the other model (refused otherwise,\n"
-                 "                     exit status 5)\n"}},
+                 "                     exit status 5); the unit is not identified first, so its\n"
+                 "                     version is not checked either\n"}},
       {"inspect", {"inspect FILE.znf",
                    "Shows a firmware file's header (model, version, date, size) and checks the\n"
                    "image against it. Needs no unit.\n"}},

@@ -19,7 +19,7 @@ struct CommandOptions {
 const std::vector<CommandOptions>& Commands() {
   static const std::vector<CommandOptions> commands = {
       {"info", {}, {}},
-      {"flash", {}, {"--force"}},
+      {"flash", {}, {"--force", "--reinstall", "--allow-older"}},
       {"inspect", {}, {}},
       {"fetch",
        {{"--model", "--model"}, {"-o,--output", "-o"}, {"--server", "--server"}, {"--ca-file", "--ca-file"}},
@@ -247,7 +247,9 @@ Many units at once (info, flash, set, backup, diff and restore only):
 
 Commands:
   info                                  identity, versions, release date and clock
-  flash FILE.znf [--force]              update the firmware (refuses another model's file)
+  flash FILE.znf [--force] [--reinstall] [--allow-older]
+                                        update the firmware (refuses another model's file and
+                                        an older version; skips a unit already up to date)
   inspect FILE.znf                      show a firmware file's header and check it
   fetch [--model CV3100|CV3200] [-o FILE] [--server URL] [--ca-file PEM]
                                         download the newest firmware file
@@ -271,9 +273,9 @@ Commands:
                                         write the settings of FILE that differ (not the
                                         network settings and unit name unless asked)
 
-Exit status: 0 done, 1 unit not found, 2 usage or bad input, 3 link lost or no answer,
-4 file or download error, 5 model mismatch refused. For many units, from worst to best:
-3, 4, 5, 1, 2, 0.
+Exit status: 0 done (also a unit already up to date), 1 unit not found, 2 usage or bad input,
+3 link lost or no answer, 4 file or download error, 5 model mismatch refused, 6 older firmware
+refused. For many units, from worst to best: 3, 4, 5, 6, 1, 2, 0.
 )";
 }
 

@@ -14,6 +14,7 @@ enum ExitCode : int {
   kExitLinkLost = 3,       // the link was lost or the unit did not answer
   kExitFileError = 4,      // a firmware file could not be read, fetched or written
   kExitModelMismatch = 5,  // the file is for the other model and --force was not given
+  kExitOlderRefused = 6,   // the file is older than the unit's firmware and --allow-older was not given
   kExitInterrupted = 130,  // Ctrl-C (SIGINT); SIGTERM gives 143 (128 + the signal's number)
 };
 

@@ -35,7 +35,7 @@ void CFleetDisplay::Show(const FleetEvent& e) {
       char at[32];
       std::snprintf(at, sizeof at, " (%.1f s)", seconds);
       state = e.outcome->exitCode == 0
-                  ? "done" + std::string(at)
+                  ? (UpToDate(*e.outcome) ? "up to date" : "done") + std::string(at)
                   : "failed, exit " + std::to_string(e.outcome->exitCode) +
                         (e.outcome->message.empty() ? "" : ": " + e.outcome->message);
       line = state;

@@ -15,9 +15,12 @@ int Rank(int code) {
     case kExitDone: return 0;
     case kExitUsage: return 1;
     case kExitNotFound: return 2;
-    case kExitModelMismatch: return 3;
-    case kExitFileError: return 4;
-    default: return 5;  // kExitLinkLost, and a unit's process that was killed or crashed
+    // A refused file changed nothing, like a refused model, but is the lesser surprise: the
+    // file fits the unit and only its version holds the update back.
+    case kExitOlderRefused: return 3;
+    case kExitModelMismatch: return 4;
+    case kExitFileError: return 5;
+    default: return 6;  // kExitLinkLost, and a unit's process that was killed or crashed
   }
 }
 
@@ -27,11 +30,15 @@ std::string Text(const QJsonObject& o, const char* key) { return JsonBytes(o.val
 std::string ResultText(const FleetOutcome& o) {
   // A command that says what it did ("changed 3", "unchanged") says it here.
   const std::string summary = Text(o.result, "summary");
-  if (o.exitCode == 0) return summary.empty() ? "done" : summary;
+  if (o.exitCode == 0) return UpToDate(o) ? "up to date" : summary.empty() ? "done" : summary;
   return "exit " + std::to_string(o.exitCode) + (o.message.empty() ? "" : ": " + o.message);
 }
 
 }  // namespace
+
+bool UpToDate(const FleetOutcome& outcome) {
+  return outcome.exitCode == 0 && Text(outcome.result, "outcome") == "up to date";
+}
 
 void ReadResult(FleetOutcome& outcome, const std::string& json) {
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));

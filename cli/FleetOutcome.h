@@ -18,11 +18,14 @@ struct FleetOutcome {
   QJsonObject result;   // the command's own JSON result, when it had one
 };
 
+// The unit already ran the file's version and was left alone.
+bool UpToDate(const FleetOutcome& outcome);
+
 // Takes the unit's model and versions from its command's JSON result.
 void ReadResult(FleetOutcome& outcome, const std::string& json);
 
 // From worst to best: a lost link (a unit may be left in its boot loader), a file error, a
-// refused model, a unit not found, a usage error, done.
+// refused model, a refused older version, a unit not found, a usage error, done.
 int WorstExitCode(const std::vector<FleetOutcome>& outcomes);
 
 void PrintFleetTable(std::ostream& out, const std::vector<FleetOutcome>& outcomes);

@@ -35,6 +35,8 @@ class CSetupSession {
   ExitCode Connect(std::string& error);
 
   const UnitInfo& Unit() const { return m_unit; }
+  // The unit answered as its boot loader: it runs no application firmware.
+  bool InBootLoader() const { return m_engine.InBootLoader(); }
   TabValues& Values() { return m_values; }
   bool Cv3100() const;
 

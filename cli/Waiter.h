@@ -16,7 +16,7 @@ class CWaiter {
   // True when done() held before timeoutMs passed. pollMs: how often done() is asked besides
   // at each report; a wait that every report moves can ask seldom and spare the wake-ups.
   bool Until(const std::function<bool()>& done, int timeoutMs, int pollMs = 10) {
-    ThrowIfInterrupted();
+    if (m_interruptible) ThrowIfInterrupted();
     if (done()) return true;
     QEventLoop loop;
     QTimer deadline;
@@ -24,7 +24,7 @@ class CWaiter {
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [this, &loop] {
-      if (InterruptSignal() != 0) loop.quit();
+      if (m_interruptible && InterruptSignal() != 0) loop.quit();
       Check();
     });
     m_loop = &loop;
@@ -34,9 +34,14 @@ class CWaiter {
     loop.exec();
     m_loop = nullptr;
     m_done = nullptr;
-    ThrowIfInterrupted();
+    if (m_interruptible) ThrowIfInterrupted();
     return done();
   }
+
+  // After a first signal, a command may still have to finish a short, bounded conversation (to
+  // leave the unit as it found it): those waits run to their end. A second signal still ends
+  // the program at once.
+  void SetInterruptible(bool interruptible) { m_interruptible = interruptible; }
 
   void Check() {
     if (m_loop && m_done && m_done()) m_loop->quit();
@@ -45,6 +50,7 @@ class CWaiter {
  private:
   QEventLoop* m_loop = nullptr;
   std::function<bool()> m_done;
+  bool m_interruptible = true;
 };
 
 }  // namespace cv::cli

@@ -64,6 +64,7 @@ void CFirmwareEngine::OnDownloadTick() {
     // has not accepted the download.
     m_replyFlag = false;
     m_downloadStep = 2;
+    m_downloadRequested = true;
     Send(PlainCommand(kDownFW));
     return;
   }
@@ -136,6 +137,7 @@ void CFirmwareEngine::OnFinishTick() {
     default:
       KillTimer(kWatchdogTimer);
       m_completed = true;
+      m_updateDone = true;
       if (m_serialOpen) m_serial.Close();
       if (m_tcpOpen || m_tcp.IsOpen() || m_tcp.IsReceiving()) m_tcp.Close();
       PostToPage(kPage3, UM_LOG_LINE, PassReplyText(kCompletedLine.data()));

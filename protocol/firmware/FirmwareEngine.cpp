@@ -47,7 +47,7 @@ void CFirmwareEngine::Stop() {
   m_tcp.Close();
   m_serialOpen = m_tcpOpen = m_connected = false;
   for (unsigned timer : {kConversationTimer, kDownloadTimer, kFinishTimer, kWatchdogTimer,
-                         kReconnectTimer}) {
+                         kReconnectTimer, kReturnTimer}) {
     KillTimer(timer);
   }
   m_loop.RemoveWindow(m_window);
@@ -70,6 +70,9 @@ void CFirmwareEngine::ResetMembers() {
   m_keepAlive = 0;
   m_animTick = m_animIndex = m_reconnectIndex = 0;
   m_runStarted = false;
+  m_switchedUnit = m_downloadRequested = m_jumpSent = m_updateDone = false;
+  m_return = ReturnOutcome::kNone;
+  m_returnTicks = 0;
   m_tcpAddress.clear();
   m_tcpPort = 0;
   for (auto& page : m_pages) page = 0;
@@ -145,6 +148,7 @@ void CFirmwareEngine::OnMessage(const Message& msg) {
         case kFinishTimer: OnFinishTick(); break;
         case kWatchdogTimer: OnWatchdogTick(); break;
         case kReconnectTimer: OnReconnectTick(); break;
+        case kReturnTimer: OnReturnTick(); break;
         default: break;
       }
       break;
@@ -321,6 +325,17 @@ void CFirmwareEngine::OnConversationTick() {
     m_restorePeriod = false;
     SetTimer(kConversationTimer, kBasePeriodMs);
   }
+  if (m_return == ReturnOutcome::kPending) {
+    // The conversation only finds the unit again; it must not send it to the boot loader anew.
+    if (m_state == kApplicationFound) {
+      EndReturn(ReturnOutcome::kReturned);
+      return;
+    }
+    if (m_connected) {
+      SendJumpToApplication();
+      return;
+    }
+  }
   switch (m_state) {
     case kScan: ScanStep(); break;
     case kTcpRestartPause: m_state = kScan; break;
@@ -349,6 +364,8 @@ void CFirmwareEngine::OnConversationTick() {
         break;
       }
       m_frame.SetStatusText("Connected to Corvane unit!!!");
+      // From here on the unit may be on its way to the boot loader because of this run.
+      m_switchedUnit = true;
       Send(PlainCommand(kJumpBP));
       m_expected = kExpectJumpBoot;
       m_waitCounter = 0;

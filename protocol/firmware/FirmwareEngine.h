@@ -29,6 +29,8 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   static constexpr unsigned kFinishTimer = 3;
   static constexpr unsigned kWatchdogTimer = 4;
   static constexpr unsigned kReconnectTimer = 10;
+  // Returning a unit to its application when the user gives up before the download.
+  static constexpr unsigned kReturnTimer = 5;
 
   // Conversation states of timer 1.
   enum State : int {
@@ -58,6 +60,22 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   // Logged when page 3 appears but no image has been handed over.
   static constexpr std::string_view kNoImageLine = "\r\nNo firmware image loaded!!!\r\n";
 
+  // Status texts of the return to the application.
+  static constexpr std::string_view kReturningText = "Returning the unit to its application...";
+  static constexpr std::string_view kReturnedText = "The unit was returned to its application";
+  static constexpr std::string_view kNotReturnedText =
+      "The unit did not return to its application: run the update again";
+  static constexpr std::string_view kStaysInBootLoaderText =
+      "The unit stays in its boot loader: run the update again";
+
+  // What giving up the wizard does to the unit.
+  enum class Leave {
+    kAsFound,           // not switched by this run, already back, or updated: nothing to do
+    kReturning,         // the unit is being sent back; ReturnState() tells when that has ended
+    kInBootLoader,      // the download was asked for: the unit stays in its boot loader
+  };
+  enum class ReturnOutcome { kNone, kPending, kReturned, kFailed };
+
   // Sees every command sent and every completed reply frame (not the transfer's bytes).
   using TraceHook = EngineTraceHook;
 
@@ -78,6 +96,18 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
 
   bool PreTranslateMessage(const Message& msg) override;
   void OnMessage(const Message& msg) override;
+
+  // The user gives up before the end. A unit this run sent to its boot loader is sent back to its
+  // application, as long as the download has not been asked for: the conversation then only
+  // finds the unit again (never sending it to the boot loader anew), sends "(JumpAP)" and waits
+  // for its acknowledgement, all bounded by the engine's own timers, and ends with a status
+  // text. After "(DownFW)" nothing is sent; the front end ends the engine.
+  Leave GiveUp();
+  ReturnOutcome ReturnState() const { return m_return; }
+  // This run told the unit to jump to its boot loader.
+  bool SwitchedUnit() const { return m_switchedUnit; }
+  // "(DownFW)" has been sent: the boot loader may have begun to take the new image.
+  bool DownloadRequested() const { return m_downloadRequested; }
 
   // Read-only views for front ends and tests.
   int ConversationState() const { return m_state; }
@@ -116,6 +146,9 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   void OnFinishTick();
   void OnWatchdogTick();
   void OnReconnectTick();
+  void OnReturnTick();
+  void SendJumpToApplication();
+  void EndReturn(ReturnOutcome outcome);
   void ScanStep();
   void IdentifyStep();
   // The wait of every waiting step: counts the tick, reports the time-out after 20 ticks, or
@@ -193,6 +226,12 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   int m_animIndex = 0;
   int m_reconnectIndex = 0;
   bool m_runStarted = false;
+  bool m_switchedUnit = false;
+  bool m_downloadRequested = false;
+  ReturnOutcome m_return = ReturnOutcome::kNone;
+  bool m_jumpSent = false;
+  bool m_updateDone = false;
+  int m_returnTicks = 0;
   std::string m_tcpAddress;
   int m_tcpPort = 0;
 

@@ -26,6 +26,7 @@ void CSetupEngine::Start() {
   m_waitCounter = 0;
   m_replyFlag = false;
   m_identityFlag = false;
+  m_inBootLoader = false;
   m_expected = kOpenUB;
   m_serialOpen = false;
   m_tcpOpen = false;
@@ -132,7 +133,10 @@ void CSetupEngine::OnReply() {
     m_deviceName[kept] = '\0';
   }
   if (out.flag == ReplyFlag::kReply) m_replyFlag = true;
-  if (out.flag == ReplyFlag::kIdentity) m_identityFlag = true;
+  if (out.flag == ReplyFlag::kIdentity) {
+    m_identityFlag = true;
+    m_inBootLoader = content == kBootLoaderIdentity;
+  }
   // A value for a page that has not registered is still acknowledged, so no sequence stalls.
   if (out.message != 0) Notify(out.page, out.message, out.wParam, out.lParam);
 }

@@ -65,6 +65,8 @@ class CSetupEngine final : public CWindow {
   int LinkType() const { return m_linkType; }
   // The first 40 characters of the last device-name reply.
   std::string_view DeviceName() const { return m_deviceName; }
+  // The last identity answer came from the boot loader: the unit runs no application.
+  bool InBootLoader() const { return m_inBootLoader; }
 
   bool PreTranslateMessage(const Message& msg) override;
   void OnMessage(const Message& msg) override;
@@ -136,6 +138,7 @@ class CSetupEngine final : public CWindow {
   int m_waitCounter = 0;
   bool m_replyFlag = false;
   bool m_identityFlag = false;
+  bool m_inBootLoader = false;
   CommandCode m_expected = kOpenUB;
   bool m_serialOpen = false;
   bool m_tcpOpen = false;

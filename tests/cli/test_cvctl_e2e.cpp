@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 
 #include "ProgramVersion.h"
 #include "ToolRunner.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
+#include "support/SimReceived.h"
 
 namespace cv {
 namespace {
@@ -59,14 +61,7 @@ class CvctlTest : public ::testing::TestWithParam<Transport> {
   }
 
   // Everything the unit received, in order.
-  std::vector<std::string> Received() {
-    return m_server->WithUnit([](CSimUnit& u) {
-      std::vector<std::string> out;
-      for (const auto& e : u.Trace())
-        if (e.kind == SimTraceEntry::Kind::kReceived) out.push_back(e.text);
-      return out;
-    });
-  }
+  std::vector<std::string> Received() { return test::ReceivedBy(*m_server); }
   bool ReceivedCommand(const std::string& command) {
     const auto all = Received();
     return std::find(all.begin(), all.end(), command) != all.end();
@@ -89,23 +84,27 @@ TEST_P(CvctlTest, FlashFromApplicationModeUpdatesTheUnit) {
   std::vector<std::uint8_t> image(300);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 1);
   const std::string file = m_dir + "/update.znf";
-  ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", "2.03", "2020-01-31", image));
+  ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", "2.13", "2020-01-31", image));
 
   const ToolResult r = Cvctl({"flash", file});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("Progress = 100%,  Block END"), std::string::npos) << r.err;
+  // It ends with one line: bytes, time, rate, old and new version.
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("\ncvctl: 300 bytes sent in 0:[0-9]{2}, [0-9]+\\.[0-9] KB/s, "
+                                                  "firmware 2\\.10 -> 2\\.13\n$")))
+      << r.err;
   std::vector<std::uint8_t> padded = image;
   padded.resize(512, 0);
   m_server->WithUnit([&](CSimUnit& u) {
     EXPECT_EQ(u.Image(), padded);
-    EXPECT_EQ(u.StoredVersion(), "2.03");
+    EXPECT_EQ(u.StoredVersion(), "2.13");
     EXPECT_EQ(u.StoredDate(), "2020-01-31");
   });
   EXPECT_TRUE(ReceivedCommand("(JumpBP)"));
   // The restarted application reports the new version.
   const ToolResult after = Cvctl({"--json", "info"});
   ASSERT_EQ(after.exitCode, 0) << after.err;
-  EXPECT_NE(after.out.find("\"firmwareVersion\": \"2.03\""), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("\"firmwareVersion\": \"2.13\""), std::string::npos) << after.out;
 }
 
 TEST_P(CvctlTest, AnotherModelsFileIsRefusedUnlessForced) {
@@ -122,6 +121,49 @@ TEST_P(CvctlTest, AnotherModelsFileIsRefusedUnlessForced) {
   const ToolResult forced = Cvctl({"--force", "flash", file});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.StoredVersion(), "2.03"); });
+}
+
+// The file's version against the unit's: the same version is skipped and an older one refused,
+// with nothing sent after the identification, unless asked for.
+TEST_P(CvctlTest, TheSameOrAnOlderVersionIsLeftAloneUnlessAsked) {
+  struct Case {
+    const char* version;
+    std::vector<std::string> options;
+    int exitCode;
+    bool flashed;
+    const char* says;  // on stdout (or stderr for a refusal)
+  };
+  const Case cases[] = {
+      {"2.10", {}, 0, false, "\"outcome\": \"up to date\""},
+      {"2.10", {"--reinstall"}, 0, true, "\"outcome\": \"updated\""},
+      {"2.03", {}, 6, false, "older than the unit's 2.10 (use --allow-older"},
+      {"2.03", {"--allow-older"}, 0, true, "\"outcome\": \"updated\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + (c.options.empty() ? "" : " " + c.options[0]));
+    StartUnit();
+    const std::string file = m_dir + "/update.znf";
+    ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", c.version, "2024-01-31", std::vector<std::uint8_t>(300, 7)));
+    // What identification alone sends: the conversation of info.
+    ASSERT_EQ(Cvctl({"info"}).exitCode, 0);
+    const std::vector<std::string> identification = Received();
+
+    std::vector<std::string> args = {"--json", "flash", file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolResult r = Cvctl(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    const std::vector<std::string> all = Received();
+    if (c.flashed) {
+      m_server->WithUnit([&](CSimUnit& u) { EXPECT_EQ(u.StoredVersion(), c.version); });
+    } else {
+      ASSERT_EQ(all.size(), 2 * identification.size());
+      EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(identification.size()), all.end()),
+                identification)
+          << "the flash sent more than the identification";
+      m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.Mode(), SimMode::kApplication); });
+    }
+  }
 }
 
 // Each set command and the bytes the unit must receive for it.

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "SimFleetFixture.h"
 #include "ToolRunner.h"
 #include "files/FirmwareFile.h"
 #include "sim/SimServer.h"
+#include "support/SimReceived.h"
 
 namespace cv {
 namespace {
@@ -27,7 +29,7 @@ class FleetTest : public test::SimFleetFixture {
     std::vector<std::uint8_t> image(3000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 5);
     const std::string file = m_dir + "/update.znf";
-    EXPECT_TRUE(WriteFirmwareFile(file, device, "2.07", "2021-09-30", image));
+    EXPECT_TRUE(WriteFirmwareFile(file, device, "2.17", "2021-09-30", image));
     return file;
   }
 
@@ -81,7 +83,7 @@ TEST_F(FleetTest, EightUnitsAreFlashedInOneCommandAndTwoFaultsStayTheirOwn) {
     if (expected == 0) {
       EXPECT_EQ(u["model"].toString(), "ZN-CV3200");
       EXPECT_EQ(u["before"].toString(), "2.10");
-      EXPECT_EQ(u["after"].toString(), "2.07");
+      EXPECT_EQ(u["after"].toString(), "2.17");
     } else {
       EXPECT_FALSE(u["error"].toString().isEmpty()) << "unit " << i;
     }
@@ -90,11 +92,11 @@ TEST_F(FleetTest, EightUnitsAreFlashedInOneCommandAndTwoFaultsStayTheirOwn) {
     m_servers[static_cast<std::size_t>(i)]->WithUnit([&](CSimUnit& u) {
       if (i == 2) {
         EXPECT_EQ(u.Mode(), SimMode::kApplication);
-        EXPECT_NE(u.StoredVersion(), "2.07");
+        EXPECT_NE(u.StoredVersion(), "2.17");
       } else if (i == 5) {
         EXPECT_EQ(u.Mode(), SimMode::kBootLoader);
       } else {
-        EXPECT_EQ(u.StoredVersion(), "2.07") << "unit " << i;
+        EXPECT_EQ(u.StoredVersion(), "2.17") << "unit " << i;
       }
     });
   }
@@ -165,6 +167,54 @@ TEST_F(FleetTest, TheSupportLogHoldsEachUnitsConversation) {
   EXPECT_NE(text.find("< ZN-CV3100", second), std::string::npos) << text;
 }
 
+// A fleet at mixed versions: only the unit behind the file's version is flashed, the one already
+// at it is left alone ("up to date"), the one ahead refused; a second run touches no unit.
+TEST_F(FleetTest, ARepeatedUpdateTouchesOnlyTheUnitsThatNeedIt) {
+  const std::string file = Firmware();  // 2.17
+  AddUnit();                            // 2.10: behind
+  CSimUnit current;
+  current.SetAppVersion("2.17");
+  AddUnit(std::move(current));
+  CSimUnit ahead;
+  ahead.SetAppVersion("2.20");
+  AddUnit(std::move(ahead));
+  std::string list;
+  for (const auto& server : m_servers) list += (list.empty() ? "" : ",") + Address(*server);
+
+  const ToolResult first = RunTool(CVCTL_PATH, {"--tcp", list, "--timeout", "5", "--json", "flash", file});
+  EXPECT_EQ(first.exitCode, 6) << "the refused older version is the worst outcome: " << first.err;
+  const QJsonArray units = Array(first.out);
+  ASSERT_EQ(units.size(), 3) << first.out;
+  EXPECT_EQ(units[0].toObject()["exitCode"].toInt(), 0);
+  EXPECT_EQ(units[0].toObject()["result"].toObject()["outcome"].toString(), "updated");
+  EXPECT_EQ(units[1].toObject()["exitCode"].toInt(), 0);
+  EXPECT_EQ(units[1].toObject()["result"].toObject()["outcome"].toString(), "up to date");
+  EXPECT_EQ(units[2].toObject()["exitCode"].toInt(), 6);
+  for (std::size_t i = 1; i < 3; ++i) {
+    m_servers[i]->WithUnit([&](CSimUnit& u) {
+      EXPECT_EQ(u.Mode(), SimMode::kApplication) << "unit " << i;
+      EXPECT_EQ(u.BlocksReceived(), 0) << "unit " << i;
+    });
+    EXPECT_EQ(test::TimesReceived(*m_servers[i], "(JumpBP)"), 0) << "unit " << i;
+  }
+  // The updated unit restarts into 2.17.
+  const auto restarted = [&] {
+    return m_servers[0]->WithUnit([](CSimUnit& u) { return u.Mode() == SimMode::kApplication && u.AppVersion() == "2.17"; });
+  };
+  for (int i = 0; i < 200 && !restarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(restarted());
+
+  const ToolResult again = RunTool(CVCTL_PATH, {"--tcp", list, "--timeout", "5", "flash", file});
+  EXPECT_EQ(again.exitCode, 6) << again.err;
+  EXPECT_NE(again.out.find(Address(*m_servers[0]) + "  ZN-CV3200  2.17    2.17   up to date"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find(Address(*m_servers[1]) + "  ZN-CV3200  2.17    2.17   up to date"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("exit 6: the file's firmware 2.17 is older than the unit's 2.20"), std::string::npos)
+      << again.out;
+  EXPECT_EQ(test::TimesReceived(*m_servers[0], "(JumpBP)"), 1) << "the second run left the updated unit alone";
+}
+
 // One unit's run with --log: saved whether the command succeeds or not.
 TEST_F(FleetTest, OneUnitsSupportLogIsSavedHoweverTheRunEnds) {
   CSimServer& a = AddUnit();
@@ -184,7 +234,7 @@ TEST_F(FleetTest, OneUnitsSupportLogIsSavedHoweverTheRunEnds) {
   }
 
   const std::string other = m_dir + "/other.znf";
-  ASSERT_TRUE(WriteFirmwareFile(other, "ZN-CV3100", "2.07", "2021-09-30", std::vector<std::uint8_t>(10, 1)));
+  ASSERT_TRUE(WriteFirmwareFile(other, "ZN-CV3100", "2.17", "2021-09-30", std::vector<std::uint8_t>(10, 1)));
   r = RunTool(CVCTL_PATH, {"--tcp", Address(a), "--timeout", "5", "--log", log, "flash", other});
   EXPECT_EQ(r.exitCode, 5) << r.err;
   {

@@ -84,6 +84,8 @@ TEST(FleetOutcome, TheWorstUnitGivesTheExitStatus) {
   const std::vector<Case> cases = {
       {{0, 0, 0}, 0}, {{0, 1, 0}, 1}, {{1, 5, 0}, 5}, {{5, 4, 1}, 4},
       {{4, 3, 5}, 3}, {{0, -1}, 3},  {{2, 1}, 1},      {{}, 0},
+      // A refused older version: below a refused model, above a unit not found.
+      {{6, 1, 0}, 6}, {{5, 6}, 5},   {{6, 4}, 4},      {{2, 6}, 6},
   };
   for (const auto& c : cases) {
     std::vector<FleetOutcome> outcomes;

@@ -97,4 +97,12 @@ ChildResult RunProgram(const std::string& program, const std::vector<std::string
   return child.Wait(guardSeconds);
 }
 
+bool Await(const std::function<bool()>& cond) {
+  for (int i = 0; i < 6000; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 }  // namespace cv::robust

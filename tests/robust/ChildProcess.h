@@ -3,6 +3,7 @@
 // it when it hangs, and kill -9 at a moment the test chooses.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,8 @@ class CChildProcess {
 // Runs a program to its end.
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        int guardSeconds = 120);
+
+// Waits (at most a minute) for cond, polling a child or the unit it talks to.
+bool Await(const std::function<bool()>& cond);
 
 }  // namespace cv::robust

@@ -213,15 +213,6 @@ TEST_F(CvctlHostile, ASlowLineAt9600BaudStillCompletes) {
   EXPECT_EQ(Blocks(), 3);
 }
 
-// Waits (at most a minute) for cond, polling the unit.
-bool Await(const std::function<bool()>& cond) {
-  for (int i = 0; i < 6000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 // kB of a process's resident set ("VmRSS") or of its peak ("VmHWM"); 0 once it has gone.
 long StatusKb(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");

@@ -1,6 +1,8 @@
 #include "ui/download/DownloadMain.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "protocol/StatusTexts.h"
 #include "ui/download/AskBox.h"
@@ -38,8 +40,9 @@ void CDownloadMain::OnFrameDestroy() {
 }
 
 void CDownloadMain::CancelCommand() {
+  if (m_returning) return;  // the wizard closes by itself once the unit has answered
   if (!m_transferRunning) {
-    done(0);
+    LeaveUnitAndClose();
     return;
   }
   if (m_stopQuestion) {
@@ -47,7 +50,20 @@ void CDownloadMain::CancelCommand() {
     m_stopQuestion->activateWindow();
     return;
   }
-  m_stopQuestion = AskAsync(this, tr(kCaption), tr(kStopQuestion), tr(kStopAnswer), tr(kKeepAnswer), [this] { done(0); });
+  m_stopQuestion = AskAsync(this, tr(kCaption), tr(kStopQuestion), tr(kStopAnswer), tr(kKeepAnswer), [this] { LeaveUnitAndClose(); });
+}
+
+void CDownloadMain::LeaveUnitAndClose() {
+  if (Engine().GiveUp() != CFirmwareEngine::Leave::kReturning) {
+    done(0);
+    return;
+  }
+  m_returning = true;
+  EndTransfer();
+  EnableBack(false);
+  EnableNext(false);
+  EnableFinish(false);
+  if (QPushButton* cancel = Button(kCancelId)) cancel->setEnabled(false);
 }
 
 void CDownloadMain::SetSleepLockBus(const QDBusConnection& bus) {
@@ -73,6 +89,12 @@ void CDownloadMain::EndTransfer() {
 
 void CDownloadMain::SetStatusText(const std::string& text) {
   CEngineFrame::SetStatusText(text);
+  using Outcome = CFirmwareEngine::ReturnOutcome;
+  const Outcome returned = Engine().ReturnState();
+  if (m_returning && !m_closing && (returned == Outcome::kReturned || returned == Outcome::kFailed)) {
+    m_closing = true;  // the outcome stays on the status line for a moment
+    QTimer::singleShot(kReturnShownMs, this, [this] { done(0); });
+  }
   // The watchdog and a lost link both end a run with this text.
   if (m_transferRunning && text == kStatusDisconnected) EndTransfer();
 }

@@ -35,8 +35,14 @@ class CDownloadMain : public CEngineFrame<CFirmwareEngine> {
   ~CDownloadMain() override;
 
   // Cancel ends the wizard at once with result 0, unless a transfer is running: then the user
-  // is asked first, and the run goes on unless they choose to stop it.
+  // is asked first, and the run goes on unless they choose to stop it. A unit this wizard sent
+  // to its boot loader, with no download asked for yet, is first sent back to its application:
+  // the wizard then waits (its buttons disabled) and closes by itself once the status line has
+  // said how that ended.
   void CancelCommand() override;
+  bool Returning() const { return m_returning; }
+  // How long the outcome of the return stays on screen before the wizard closes.
+  static constexpr int kReturnShownMs = 1500;
 
   // The progress page exists: the transfer of page 2's image is under way from now on, so the
   // file page may no longer replace the image or its texts.
@@ -60,11 +66,15 @@ class CDownloadMain : public CEngineFrame<CFirmwareEngine> {
 
  private:
   void EndTransfer();
+  // Ends the wizard, first returning the unit to its application where that is due.
+  void LeaveUnitAndClose();
 
   std::unique_ptr<CSleepInhibitor> m_sleepLock;
   QPointer<QMessageBox> m_stopQuestion;
   bool m_transferRequested = false;
   bool m_transferRunning = false;
+  bool m_returning = false;
+  bool m_closing = false;
 };
 
 }  // namespace cv::gui

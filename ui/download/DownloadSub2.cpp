@@ -11,6 +11,7 @@
 #include "msg/Messages.h"
 #include "ui/common/UnitText.h"
 #include "ui/download/AskBox.h"
+#include "protocol/firmware/FirmwareVersion.h"
 #include "ui/download/DownloadMain.h"
 
 namespace cv::gui {
@@ -37,7 +38,8 @@ constexpr ControlSpec kControls[] = {
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Device Name:"), 92, 147, 0, 0, Page::kFileDeviceId},
     {Page::kFileDeviceId, Ctl::kDisplay, QT_TRANSLATE_NOOP("Window", "NONE"), 162, 145, 130, 12},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Firmware Version:"), 92, 161, 0, 0, Page::kFileVersionId},
-    {Page::kFileVersionId, Ctl::kDisplay, QT_TRANSLATE_NOOP("Window", "NONE"), 162, 159, 130, 12},
+    {Page::kFileVersionId, Ctl::kDisplay, QT_TRANSLATE_NOOP("Window", "NONE"), 162, 159, 62, 12},
+    {Page::kVersionOrderId, Ctl::kStatus, "", 228, 161, 64, 8},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Released Date:"), 92, 175, 0, 0, Page::kFileDateId},
     {Page::kFileDateId, Ctl::kDisplay, QT_TRANSLATE_NOOP("Window", "NONE"), 162, 173, 130, 12},
 };
@@ -57,7 +59,7 @@ CDownloadSub2::Ui CDownloadSub2::Bind(const CControlMap& map) {
   return {map.Bind<QLineEdit>(kUnitDeviceId), map.Bind<QLineEdit>(kUnitVersionId), map.Bind<QLineEdit>(kUnitDateId),
           map.Bind<QLineEdit>(kPathId),       map.Bind<QPushButton>(kOpenId),      map.Bind<QCheckBox>(kAutoUpdateId),
           map.Bind<QLineEdit>(kFetchStatusId), map.Bind<QLineEdit>(kFileDeviceId), map.Bind<QLineEdit>(kFileVersionId),
-          map.Bind<QLineEdit>(kFileDateId)};
+          map.Bind<QLineEdit>(kFileDateId),    map.Bind<QLabel>(kVersionOrderId)};
 }
 
 CDownloadSub2::CDownloadSub2(CGuiContext& context) : CNewWizPage(kTemplate), m_context(context) {}
@@ -72,6 +74,7 @@ bool CDownloadSub2::Frozen() const {
 void CDownloadSub2::OnInitDialog() {
   m_ui.path->setAccessibleName(tr("Firmware file"));
   m_ui.fetchStatus->setAccessibleName(tr("Auto Update status"));
+  m_ui.versionOrder->setAccessibleName(tr("Compared with the unit's firmware"));
   connect(m_ui.open, &QPushButton::clicked, this, [this] { OnOpen(); });
   connect(m_ui.autoUpdate, &QCheckBox::clicked, this, [this](bool on) { OnAutoUpdateClicked(on); });
   m_downloaded = false;
@@ -117,7 +120,9 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
       m_ui.unitDevice->setText(FromUnit(m_deviceName + ":" + m_unitName));
       break;
     case UM_FIRMWARE_VERSION:
-      m_ui.unitVersion->setText(VersionText(ReplyText(msg.wParam)));
+      m_unitVersion = ReplyText(msg.wParam);
+      m_ui.unitVersion->setText(VersionText(m_unitVersion));
+      ShowVersionOrder();
       break;
     case UM_RELEASE_DATE:
       m_ui.unitDate->setText(FromUnit(ReplyText(msg.wParam)));
@@ -125,6 +130,8 @@ void CDownloadSub2::OnEngineMessage(const Message& msg) {
       break;
     case UM_LINK_LOST:
       m_unitRead = false;
+      m_unitVersion.clear();
+      ShowVersionOrder();
       m_ui.unitDevice->setText(tr("DISCONNECTED"));
       m_ui.unitVersion->setText(tr("LOST"));
       m_ui.unitDate->setText(tr("SIGNAL"));
@@ -220,10 +227,12 @@ void CDownloadSub2::TakeFirmware(const FirmwareHeader& header, FirmwareImage ima
   CopyText(m_version, header.Version());
   CopyText(m_releaseDate, header.ReleaseDate());
   m_modelAgreed.clear();
+  m_versionAgreed.clear();
   m_ui.fileDevice->setText(FromUnit(header.DeviceName()));
   m_ui.fileVersion->setText(FromUnit(header.Version()));
   m_ui.fileDate->setText(FromUnit(header.ReleaseDate()));
   m_ui.path->setText(shownPath);
+  ShowVersionOrder();
   Post(UM_FIRMWARE_IMAGE, static_cast<WParam>(m_image.Size()), reinterpret_cast<LParam>(m_image.Data()));
   Post(UM_SET_VERSION_TEXT, PassBuffer(m_version));
   Post(UM_SET_DATE_TEXT, PassBuffer(m_releaseDate));
@@ -314,9 +323,9 @@ int CDownloadSub2::OnNext() {
   // would start the transfer unseen (and with no unit name to check the file against).
   if (!m_unitRead) return -1;
   const std::string fileName(m_header.DeviceName());
-  if (SelectFirmwareModel(m_deviceName) == SelectFirmwareModel(fileName)) return 0;
+  if (SelectFirmwareModel(m_deviceName) == SelectFirmwareModel(fileName)) return VersionAgreed() ? 0 : -1;
   const std::string pair = m_deviceName + "\n" + fileName;
-  if (pair == m_modelAgreed) return 0;
+  if (pair == m_modelAgreed) return VersionAgreed() ? 0 : -1;
   if (m_modelQuestion) {
     m_modelQuestion->raise();
     return -1;
@@ -326,11 +335,53 @@ int CDownloadSub2::OnNext() {
                            .arg(FromUnit(fileName), FromUnit(m_deviceName));
   m_modelQuestion = AskAsync(this, tr(kModelQuestionTitle), text, tr(kFlashAnyway), tr(kDoNotFlash), [this, pair] {
                                m_modelAgreed = pair;
+                               // The version question, if any, comes with this Next.
                                // Only if the engine still lets the user on (the unit may be gone).
                                const QPushButton* next = Frame()->Button(CNewWizDialog::kNextId);
                                if (next && next->isEnabled()) Frame()->Next();
                              });
   return -1;
+}
+
+}  // namespace cv::gui
+
+namespace cv::gui {
+
+// ---------------------------------------------------------------------------------------------
+// The file's version beside the unit's
+
+void CDownloadSub2::ShowVersionOrder() {
+  const auto order = m_image.Empty() ? std::nullopt : CompareVersions(m_header.Version(), m_unitVersion);
+  QString text;
+  if (order == VersionOrder::kNewer) text = tr("(newer)");
+  else if (order == VersionOrder::kSame) text = tr("(the same)");
+  else if (order == VersionOrder::kOlder) text = tr("(older)");
+  m_ui.versionOrder->setText(text);
+}
+
+bool CDownloadSub2::VersionAgreed() {
+  // A unit found in its boot loader runs no application: whatever it reports, the update is
+  // what brings it back, so it is not questioned.
+  auto* frame = qobject_cast<CDownloadMain*>(Frame());
+  if (!frame || !frame->Engine().SwitchedUnit()) return true;
+  const std::string fileVersion(m_header.Version());
+  const auto order = CompareVersions(fileVersion, m_unitVersion);
+  if (!order || *order == VersionOrder::kNewer) return true;
+  const std::string pair = fileVersion + "\n" + m_unitVersion;
+  if (pair == m_versionAgreed) return true;
+  if (m_versionQuestion) {
+    m_versionQuestion->raise();
+    return false;
+  }
+  const QString text = *order == VersionOrder::kSame
+                           ? tr(kSameVersionQuestion).arg(FromUnit(m_unitVersion))
+                           : tr(kOlderVersionQuestion).arg(FromUnit(fileVersion), FromUnit(m_unitVersion));
+  m_versionQuestion = AskAsync(this, tr(kModelQuestionTitle), text, tr(kFlashAnyway), tr(kDoNotFlash), [this, pair] {
+    m_versionAgreed = pair;
+    const QPushButton* next = Frame()->Button(CNewWizDialog::kNextId);
+    if (next && next->isEnabled()) Frame()->Next();
+  });
+  return false;
 }
 
 }  // namespace cv::gui

@@ -4,6 +4,7 @@
 // over of the file's image, version and release date to the engine. The page owns the image the
 // engine streams, and keeps it unchanged from the moment the transfer has been asked for.
 #include <QCheckBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +37,8 @@ class CDownloadSub2 : public CNewWizPage {
   static constexpr int kFileDeviceId = 1014;
   static constexpr int kFileVersionId = 1015;
   static constexpr int kFileDateId = 1016;
+  // How the file's version stands to the unit's: "(newer)", "(the same)", "(older)".
+  static constexpr int kVersionOrderId = 1019;
 
   static constexpr unsigned kAutoUpdateTimer = 1;
   static constexpr unsigned kAutoUpdateFirstMs = 100;
@@ -45,6 +48,11 @@ class CDownloadSub2 : public CNewWizPage {
   static constexpr const char* kModelQuestionTitle = "Firmware Download Wizard";
   static constexpr const char* kFlashAnyway = "Flash Anyway";
   static constexpr const char* kDoNotFlash = "Don't Flash";
+  static constexpr const char* kSameVersionQuestion =
+      QT_TR_NOOP("The unit already runs firmware version %1.\n\nFlash the same version into the unit again?");
+  static constexpr const char* kOlderVersionQuestion =
+      QT_TR_NOOP("The firmware file holds version %1, older than the unit's version %2.\n\n"
+                 "Flash the older version into the unit?");
 
   struct Ui {
     QLineEdit* unitDevice;
@@ -57,6 +65,7 @@ class CDownloadSub2 : public CNewWizPage {
     QLineEdit* fileDevice;
     QLineEdit* fileVersion;
     QLineEdit* fileDate;
+    QLabel* versionOrder;
   };
   static const DialogTemplate& Template();
   static Ui Bind(const CControlMap& map);
@@ -69,6 +78,7 @@ class CDownloadSub2 : public CNewWizPage {
   // The file dialog of "Open" and the model question, while they are open.
   QFileDialog* FileDialog() const { return m_fileDialog; }
   QMessageBox* ModelQuestion() const { return m_modelQuestion; }
+  QMessageBox* VersionQuestion() const { return m_versionQuestion; }
 
   // How a firmware file is read: ReadFirmwareFile unless replaced (tests hand in a reader that
   // takes its time). It runs on a thread of its own, never on the UI thread.
@@ -107,6 +117,10 @@ class CDownloadSub2 : public CNewWizPage {
   void OnDownloadDone(const FirmwareDownload& download);
   void ShowFetchStatus(const QString& text);
   void RefreshControls();
+  // Marks the file as newer, the same or older than the unit's firmware.
+  void ShowVersionOrder();
+  // Asks before flashing the unit's own version or an older one over it; true to go on now.
+  bool VersionAgreed();
   // True once the transfer has been asked for: the image and its texts are then fixed.
   bool Frozen() const;
 
@@ -125,12 +139,17 @@ class CDownloadSub2 : public CNewWizPage {
   bool m_autoUpdateOn = false;
   // The unit and file names the user agreed to flash despite the models differing.
   std::string m_modelAgreed;
+  // The application version the unit reported for this page, and the pair of versions the user
+  // agreed to flash although the file is not newer.
+  std::string m_unitVersion;
+  std::string m_versionAgreed;
   CAutoUpdateFetch m_fetch;
   struct FileRead;
   FileReader m_reader;
   std::shared_ptr<FileRead> m_read;  // the read whose result the page waits for
   QPointer<QFileDialog> m_fileDialog;
   QPointer<QMessageBox> m_modelQuestion;
+  QPointer<QMessageBox> m_versionQuestion;
 };
 
 }  // namespace cv::gui

@@ -159,6 +159,8 @@ TEST(DownloadWizardEndToEnd, UpdatesAUnitOverTcpIpAndClosingTheWizardClosesTheSo
   EXPECT_GT(OpenConnectionsOnPort23(), 0);
   w.Press(CNewWizDialog::kCancelId);
   ASSERT_TRUE(WaitFor([&] { return w.frame.isNull(); }));
+  // The wizard had sent the unit to its boot loader; cancelled, it sent it back.
+  EXPECT_TRUE(WaitFor([&] { return unit->WithUnit([](CSimUnit& u) { return u.Mode() == SimMode::kApplication; }); }));
   EXPECT_TRUE(WaitFor([] { return OpenConnectionsOnPort23() == 0; })) << "the unit still sees the connection open";
 }
 

@@ -24,6 +24,7 @@
 #include "WizardDriver.h"
 #include "WizardFixtures.h"
 #include "WizardSteps.h"
+#include "support/SimReceived.h"
 #include "files/TlsTestServer.h"
 #include "msg/Messages.h"
 
@@ -101,16 +102,6 @@ TEST(ConnectionPage, ShowsTheUnitFoundAndFollowsTheChosenPort) {
   EXPECT_EQ(w.Page1()->ConnectionDialog(), nullptr);
 }
 
-// What a simulated unit has received, in order.
-std::vector<std::string> Received(CSimServer& unit) {
-  return unit.WithUnit([](CSimUnit& u) {
-    std::vector<std::string> received;
-    for (const SimTraceEntry& e : u.Trace())
-      if (e.kind == SimTraceEntry::Kind::kReceived) received.push_back(e.text);
-    return received;
-  });
-}
-
 TEST(ConnectionPage, SwitchingToTcpIpLeavesTheSerialUnitAloneAndIdentifiesTheTcpUnit) {
   CGuiHarness h;
   QuietSettings(h);
@@ -129,14 +120,14 @@ TEST(ConnectionPage, SwitchingToTcpIpLeavesTheSerialUnitAloneAndIdentifiesTheTcp
 
   CWizardDriver w(h);
   ASSERT_TRUE(UnitFound(w, kDevice));
-  const std::size_t before = Received(*serial).size();
+  const std::size_t before = ReceivedBy(*serial).size();
   ASSERT_TRUE(ConnectOverTcpIp(w));
   ASSERT_TRUE(UnitFound(w, "ZN-CV3100:Hall            "));
 
   // At most the identity probe that was on its way when TCP/IP was chosen: the engine talks to
   // the serial unit no more while the dialog is open, nor after.
-  EXPECT_LE(Received(*serial).size(), before + 1);
-  const std::vector<std::string> conversation = Received(*tcp);
+  EXPECT_LE(ReceivedBy(*serial).size(), before + 1);
+  const std::vector<std::string> conversation = ReceivedBy(*tcp);
   ASSERT_GE(conversation.size(), 2u);
   EXPECT_EQ(conversation[0] + "\n", std::string(kSequenceOpen));
   EXPECT_EQ(conversation[1], "(OpenIP)");

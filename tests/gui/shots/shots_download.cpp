@@ -1,6 +1,7 @@
 // The Firmware Download wizard's pages and the TCP/IP connection dialog, against the simulated
 // unit.
 #include <QLabel>
+#include <QMessageBox>
 
 #include "download/StalledListener.h"
 #include "download/WizardDriver.h"
@@ -8,6 +9,7 @@
 #include "ui/connection/TcpIpConnectionDlg.h"
 #include "shots/Shots.h"
 #include "ui/download/DownloadMain.h"
+#include "ui/download/DownloadSub2.h"
 
 namespace cv::shots {
 namespace {
@@ -67,9 +69,10 @@ const Register kTcpIpConnecting("tcpip-connecting", [](test::CGuiHarness& h) -> 
   return dialog;
 });
 
-// A wizard over a unit in its boot loader on a pseudo-terminal (found at once); the unit stays
+// A wizard over a unit in its boot loader on a pseudo-terminal (found at once), or running its
+// application version 2.10 (which the wizard sends to its boot loader first); the unit stays
 // until the shot's window is gone.
-gui::CDownloadMain* WizardOverUnit(test::CGuiHarness& h, bool withFile) {
+gui::CDownloadMain* WizardOverUnit(test::CGuiHarness& h, bool withFile, SimMode mode = SimMode::kBootLoader) {
   test::QuietSettings(h);
   if (withFile) {
     const std::string path = (h.Dir() / "ZN-CV3200-2.10.znf").string();
@@ -81,11 +84,13 @@ gui::CDownloadMain* WizardOverUnit(test::CGuiHarness& h, bool withFile) {
     record.pathValid = 1;
     h.Context().settings.Write(record);
   }
-  CSimUnit sim(SimModel::kCV3200, SimMode::kBootLoader);
+  CSimUnit sim(SimModel::kCV3200, mode);
   sim.SetUnitName("Lobby rack");
-  sim.SetAppVersion("2.03");
+  sim.SetAppVersion(mode == SimMode::kBootLoader ? "2.03" : "2.10");
   sim.SetReleaseDate("2023/11/02");
-  auto* unit = h.StartPtyUnit(std::move(sim)).release();
+  SimServerOptions options;
+  options.restartDelayMs = 200;
+  auto* unit = h.StartPtyUnit(std::move(sim), options).release();
   if (!unit) return nullptr;
   auto* frame = gui::MakeDownloadWizard(h.Context(), nullptr);
   KeepUntilGone(frame, unit);
@@ -120,6 +125,18 @@ const Register kFile("download-file", [](test::CGuiHarness& h) -> QWidget* {
   gui::CDownloadMain* frame = WizardOverUnit(h, true);
   if (frame) OnFilePage(frame);
   return frame;
+});
+
+// The question before the unit's own version is flashed over it again.
+const Register kSameVersion("download-same-version", [](test::CGuiHarness& h) -> QWidget* {
+  gui::CDownloadMain* frame = WizardOverUnit(h, true, SimMode::kApplication);
+  if (!frame || !OnFilePage(frame)) return frame;
+  auto* page = static_cast<gui::CDownloadSub2*>(frame->Pages()[1]);
+  QMetaObject::invokeMethod(frame->Button(gui::CNewWizDialog::kNextId), "click");
+  if (!test::WaitFor([&] { return page->VersionQuestion() && page->VersionQuestion()->isVisible(); })) return frame;
+  QMessageBox* box = page->VersionQuestion();
+  QObject::connect(box, &QObject::destroyed, frame, &QObject::deleteLater);
+  return box;
 });
 
 const Register kProgress("download-progress", [](test::CGuiHarness& h) -> QWidget* {
