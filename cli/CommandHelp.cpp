@@ -15,7 +15,7 @@ const std::map<std::string, CommandHelp>& Commands() {
       {"info", {"info",
                 "Shows the unit's identity, the versions of its boot loader, application and FPGA,\n"
                 "the firmware's release date and the unit's clock.\n"}},
-      {"flash", {"flash FILE.znf [--force] [--reinstall] [--allow-older]",
+      {"flash", {"flash FILE.znf [--force] [--reinstall] [--allow-older] [--dry-run]",
                  "Updates the unit's firmware from FILE.znf: the unit restarts into its boot loader,\n"
                  "takes the image block by block and restarts into the new application. A unit\n"
                  "that already runs the file's version is left alone (\"already up to date\", exit\n"
@@ -24,6 +24,8 @@ const std::map<std::string, CommandHelp>& Commands() {
                  "sent to its boot loader by this run is returned to its application.\n\n"
                  "  --reinstall        write the file even if the unit runs that version\n"
                  "  --allow-older      write the file even if its version is older\n"
+                 "  --dry-run          identify the unit, say what a flash would do (\"would\n"
+                 "                     update\", \"up to date\", ...) and send nothing more\n"
                  "  --force            write a file made for the other model (refused otherwise,\n"
                  "                     exit status 5); the unit is not identified first, so its\n"
                  "                     version is not checked either\n"}},

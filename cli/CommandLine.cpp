@@ -19,7 +19,7 @@ struct CommandOptions {
 const std::vector<CommandOptions>& Commands() {
   static const std::vector<CommandOptions> commands = {
       {"info", {}, {}},
-      {"flash", {}, {"--force", "--reinstall", "--allow-older"}},
+      {"flash", {}, {"--force", "--reinstall", "--allow-older", "--dry-run"}},
       {"inspect", {}, {}},
       {"fetch",
        {{"--model", "--model"}, {"-o,--output", "-o"}, {"--server", "--server"}, {"--ca-file", "--ca-file"}},
@@ -247,7 +247,7 @@ Many units at once (info, flash, set, backup, diff and restore only):
 
 Commands:
   info                                  identity, versions, release date and clock
-  flash FILE.znf [--force] [--reinstall] [--allow-older]
+  flash FILE.znf [--force] [--reinstall] [--allow-older] [--dry-run]
                                         update the firmware (refuses another model's file and
                                         an older version; skips a unit already up to date)
   inspect FILE.znf                      show a firmware file's header and check it

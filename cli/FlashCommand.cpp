@@ -108,6 +108,23 @@ VersionVerdict JudgeVersion(const CommandLine& cl, const std::string& fileVersio
   return {};
 }
 
+// --dry-run: what a flash of this file would do to the identified unit, sending nothing more.
+ExitCode ReportWouldFlash(const CommandLine& cl, const std::string& fileVersion, const UnitInfo& unit,
+                          std::ostream& out) {
+  const auto order = CompareVersions(fileVersion, unit.firmwareVersion);
+  const char* outcome = !order                          ? "would update"
+                        : *order == VersionOrder::kSame  ? "would reinstall"
+                        : *order == VersionOrder::kOlder ? "would install an older version"
+                                                         : "would update";
+  CReport report;
+  report.Add("deviceName", "Device name", unit.deviceName);
+  report.Add("previousVersion", "Firmware", unit.firmwareVersion);
+  report.Add("version", "File's firmware", fileVersion);
+  report.Add("outcome", "Result", JsonText(outcome), outcome);
+  report.Print(out, cl.json);
+  return kExitDone;
+}
+
 // The last line of a completed update: "2048 bytes sent in 0:03, 0.7 KB/s, firmware 2.10 -> 2.13".
 std::string SummaryLine(long bytes, double seconds, const std::string& before, const std::string& after) {
   return "cvctl: " + TransferRateText(bytes, bytes, seconds) + ", " +
@@ -123,6 +140,8 @@ ExitCode Flash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool
   const FirmwareReadResult file = ReadFirmwareFile(cl.args[0]);
   if (!file.Ok()) return Fail(err, kExitFileError, cl.args[0] + ": " + file.reason);
   if (file.image.Empty()) return Fail(err, kExitFileError, cl.args[0] + ": the file holds no image");
+  if (cl.flags.count("--dry-run") && cl.flags.count("--force"))
+    return Fail(err, kExitUsage, "--dry-run judges the identified unit; --force skips identifying it");
 
   // Page 2's copies of the version and date, which the engine reads after the transfer.
   char version[5] = {};
@@ -154,6 +173,7 @@ ExitCode Flash(const CommandLine& cl, std::ostream& out, std::ostream& err, bool
     if (!inBootLoader) {
       if (const VersionVerdict verdict = JudgeVersion(cl, version, unit, out, err); verdict.skip) return verdict.code;
     }
+    if (cl.flags.count("--dry-run")) return ReportWouldFlash(cl, version, unit, out);
   }
 
   CQtMessageLoop loop;

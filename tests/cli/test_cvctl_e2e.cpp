@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <thread>
 #include <regex>
 
 #include "ProgramVersion.h"
@@ -62,6 +65,18 @@ class CvctlTest : public ::testing::TestWithParam<Transport> {
 
   // Everything the unit received, in order.
   std::vector<std::string> Received() { return test::ReceivedBy(*m_server); }
+  // A command that gets no answer (the sequence-open line) may still be on its way to the unit
+  // when cvctl exits: the trace is read once it has stopped growing.
+  std::vector<std::string> SettledReceived() {
+    auto last = Received();
+    for (int quiet = 0; quiet < 10;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto now = Received();
+      quiet = now.size() == last.size() ? quiet + 1 : 0;
+      last = std::move(now);
+    }
+    return last;
+  }
   bool ReceivedCommand(const std::string& command) {
     const auto all = Received();
     return std::find(all.begin(), all.end(), command) != all.end();
@@ -138,29 +153,36 @@ TEST_P(CvctlTest, TheSameOrAnOlderVersionIsLeftAloneUnlessAsked) {
       {"2.10", {"--reinstall"}, 0, true, "\"outcome\": \"updated\""},
       {"2.03", {}, 6, false, "older than the unit's 2.10 (use --allow-older"},
       {"2.03", {"--allow-older"}, 0, true, "\"outcome\": \"updated\""},
+      // A dry run identifies the unit, says what a flash would do and sends nothing more.
+      {"2.13", {"--dry-run"}, 0, false, "\"outcome\": \"would update\""},
+      {"2.10", {"--dry-run"}, 0, false, "\"outcome\": \"up to date\""},
+      {"2.03", {"--dry-run"}, 6, false, "older than the unit's 2.10"},
+      {"2.03", {"--dry-run", "--allow-older"}, 0, false, "\"outcome\": \"would install an older version\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.version) + (c.options.empty() ? "" : " " + c.options[0]));
+    SCOPED_TRACE(std::string(c.version) + (c.options.empty() ? "" : " " + c.options.back()));
     StartUnit();
     const std::string file = m_dir + "/update.znf";
     ASSERT_TRUE(WriteFirmwareFile(file, "ZN-CV3200", c.version, "2024-01-31", std::vector<std::uint8_t>(300, 7)));
     // What identification alone sends: the conversation of info.
     ASSERT_EQ(Cvctl({"info"}).exitCode, 0);
-    const std::vector<std::string> identification = Received();
+    const std::vector<std::string> identification = SettledReceived();
 
     std::vector<std::string> args = {"--json", "flash", file};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ToolResult r = Cvctl(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
-    const std::vector<std::string> all = Received();
+    const std::vector<std::string> all = SettledReceived();
     if (c.flashed) {
       m_server->WithUnit([&](CSimUnit& u) { EXPECT_EQ(u.StoredVersion(), c.version); });
     } else {
-      ASSERT_EQ(all.size(), 2 * identification.size());
-      EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(identification.size()), all.end()),
-                identification)
-          << "the flash sent more than the identification";
+      // The identity probe is repeated until the unit answers, so the number of probes varies;
+      // what matters is that nothing but identification went out.
+      const std::set<std::string> identifying(identification.begin(), identification.end());
+      for (auto it = all.begin() + static_cast<long>(identification.size()); it != all.end(); ++it)
+        EXPECT_TRUE(identifying.count(*it)) << "the flash sent " << *it << " after the identification";
+      EXPECT_GE(all.size(), identification.size() + identifying.size());
       m_server->WithUnit([](CSimUnit& u) { EXPECT_EQ(u.Mode(), SimMode::kApplication); });
     }
   }

@@ -106,7 +106,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.devices.plugins.module_utils.cvctl import (
     TARGET_ARGUMENT_SPEC, TARGET_MUTUALLY_EXCLUSIVE, fail_run, is_fleet, run_cvctl)
 
-CHANGING_OUTCOMES = ("updated", "would update", "would install an older version")
+CHANGING_OUTCOMES = ("updated", "would update", "would reinstall", "would install an older version")
 
 
 def main():
