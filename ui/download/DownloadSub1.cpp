@@ -47,6 +47,8 @@ void CDownloadSub1::OnInitDialog() {
 }
 
 void CDownloadSub1::OnPortChosen(int index) {
+  // The hint is about the serial scan the user has just left or restarted.
+  m_hint->Clear();
   if (index == kTcpIpItem) {
     m_dialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, false, true);
     return;

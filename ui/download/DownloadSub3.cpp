@@ -108,8 +108,9 @@ void CDownloadSub3::ShowFinished(std::string_view version) {
   m_ui.bar->setValue(m_ui.bar->maximum());
   m_ui.bar->setFormat(QStringLiteral("%p%"));
   m_ui.bar->setTextVisible(true);
-  const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
-  const QString sent = QString::fromStdString(TransferRateText(m_totalBytes, m_totalBytes, seconds));
+  // The rate line has said how long the image took since its last block; that stays beside the
+  // version.
+  const QString sent = m_ui.rate->text();
   m_ui.rate->SetText(version.empty() ? sent : tr("Unit now runs %1; %2").arg(VersionText(version), sent));
 }
 

@@ -99,6 +99,8 @@ void CSetupSub1::OnInitDialog() {
 }
 
 void CSetupSub1::OnPortChosen(int index) {
+  // The hint is about the serial scan the user has just left or restarted.
+  m_hint->Clear();
   if (index == kTcpIp) {
     m_tcpDialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, true, true);
     return;
