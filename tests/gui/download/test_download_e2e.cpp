@@ -67,13 +67,15 @@ void ExpectCompleted(const CWizardDriver& w, CSimServer& unit, const std::vector
   EXPECT_EQ(Std(w.Log()), Shown(kEightBlockLog)) << "each CR LF is one line break on screen";
   // The end is plain to see: the status line names it, the bar is full and says so, the unit's
   // new version is shown, and Finish (the default button) is the only way on.
-  EXPECT_TRUE(WaitFor([&] { return w.Status() == "Firmware Download Completed!!!"; })) << Std(w.Status());
+  // The page learns the end just after the log's last line.
+  const QWidget* rateLine = w.Page3()->Controls().Widget(gui::CDownloadSub3::kRateId);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(rateLine).startsWith("Unit now runs"); })) << Std(TextOf(rateLine));
+  EXPECT_TRUE(TextOf(rateLine).startsWith("Unit now runs Ver2.03; 2048 bytes sent in")) << Std(TextOf(rateLine));
+  EXPECT_EQ(w.Status(), "Firmware Download Completed!!!");
   auto* bar = w.Page3()->Controls().Bind<QProgressBar>(gui::CDownloadSub3::kBarId);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_TRUE(bar->isTextVisible());
   EXPECT_EQ(bar->text(), "100%");
-  const QString rate = TextOf(w.Page3()->Controls().Widget(gui::CDownloadSub3::kRateId));
-  EXPECT_TRUE(rate.startsWith("Unit now runs Ver2.03; 2048 bytes sent in")) << Std(rate);
   EXPECT_TRUE(w.Enabled(CNewWizDialog::kFinishId));
   EXPECT_TRUE(w.Button(CNewWizDialog::kFinishId)->isDefault());
   EXPECT_FALSE(w.Enabled(CNewWizDialog::kCancelId));
