@@ -1,6 +1,6 @@
 #include "cli/FileCommands.h"
 
-#include "cli/Doctor.h"
+#include "link/PortDoctor.h"
 #include "cli/Interrupt.h"
 #include "cli/Report.h"
 #include "cli/SetupSession.h"

@@ -75,6 +75,8 @@ ExitCode RunInfo(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   report.Add("fpgaVersion", "FPGA version", u.fpgaVersion);
   report.Add("releaseDate", "Release date", u.releaseDate);
   report.Add("clock", "Unit clock", Trimmed(u.clock));
+  report.Add("mode", "Running", u.bootLoader ? "boot loader" : "application");
+  report.Add("location", "Found", u.place);
   report.Print(out, cl.json);
   return kExitDone;
 }

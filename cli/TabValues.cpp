@@ -33,6 +33,8 @@ void TabValues::Take(const Message& msg, UnitInfo& unit, int& linkLost) {
     case UM_RELEASE_DATE: unit.releaseDate = WText(msg); break;
     case UM_CLOCK_VALUE: unit.clock = WText(msg); break;
     case UM_LINK_LOST: ++linkLost; break;
+    case UM_UNIT_PLACE: unit.place = WText(msg); break;
+    case UM_UNIT_MODE: unit.bootLoader = msg.wParam != 0; break;
 
     case UM_MC_VALUE: mac = WText(msg); break;
     case UM_IP_VALUE: ip = WText(msg); break;

@@ -13,6 +13,8 @@ namespace cv::cli {
 struct UnitInfo {
   std::string deviceName, unitName, bootloaderVersion, firmwareVersion, fpgaVersion, releaseDate,
       clock;
+  std::string place;        // "on /dev/ttyACM0", "at 192.168.0.239:23"
+  bool bootLoader = false;  // the unit answered as its boot loader
 };
 
 template <class T>

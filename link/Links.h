@@ -30,6 +30,9 @@ class ISerialLink {
 
   // The receive ring m_QueueRead; the owner drains it on UM_SERIAL_RX.
   virtual CByteRing& Queue() = 0;
+
+  // The path of the last Open, for telling the user where the unit is; empty when unknown.
+  virtual std::string Where() const { return {}; }
 };
 
 class ITcpLink {
@@ -57,6 +60,10 @@ class ITcpLink {
   // Copies the oldest chunk announced by UM_TCP_RX (one chunk per message, in order) into dst,
   // which holds at least 256 bytes, and returns its length; 0 when no chunk is waiting.
   virtual std::size_t TakeChunk(std::uint8_t* dst) = 0;
+
+  // "address:port" of the last Connect, for telling the user where the unit is; empty when
+  // unknown.
+  virtual std::string Where() const { return {}; }
 };
 
 }  // namespace cv

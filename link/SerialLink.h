@@ -40,6 +40,7 @@ class CSerialLink final : public ISerialLink {
 
   bool IsOpen() const { return m_hComm >= 0; }
   const std::string& PortPath() const { return m_portPath; }
+  std::string Where() const override { return m_portPath; }
 
   // Why the last Open failed (None after a successful one), for diagnostics.
   SerialOpenError LastOpenError() const { return m_lastError; }

@@ -227,3 +227,14 @@ std::size_t CTcpLink::TakeChunk(std::uint8_t* dst) {
 }
 
 }  // namespace cv
+
+namespace cv {
+
+std::string CTcpLink::Where() const {
+  if (m_addr.sin_family != AF_INET) return {};
+  char text[INET_ADDRSTRLEN] = {};
+  if (::inet_ntop(AF_INET, &m_addr.sin_addr, text, sizeof text) == nullptr) return {};
+  return std::string(text) + ":" + std::to_string(ntohs(m_addr.sin_port));
+}
+
+}  // namespace cv

@@ -56,6 +56,7 @@ class CTcpLink final : public ITcpLink {
   int Port() const { return m_nPort; }
   // The peer of the last Connect, in network byte order as in the socket address.
   const sockaddr_in& Address() const { return m_addr; }
+  std::string Where() const override;
 
  private:
   struct Chunk {

@@ -142,6 +142,12 @@ inline constexpr unsigned UM_L1_VALUE = WM_USER + 244;           // 1268 lParam 
 inline constexpr unsigned UM_L2_VALUE = WM_USER + 245;           // 1269 lParam text
 inline constexpr unsigned UM_IS_VALUE = WM_USER + 246;           // 1270 lParam text
 
+// --- Engines to their first and last pages: where and how the unit answers, how a run ended -----
+inline constexpr unsigned UM_UNIT_PLACE = WM_USER + 600;         // 1624 text "on <port>" / "at <addr>"
+inline constexpr unsigned UM_UNIT_MODE = WM_USER + 601;          // 1625 wParam 1 boot loader, 0 application
+inline constexpr unsigned UM_NO_UNIT_ANSWERS = WM_USER + 602;    // 1626 scanning without an answer for a while
+inline constexpr unsigned UM_UPDATE_FINISHED = WM_USER + 603;    // 1627 text: the version written
+
 // --- Within the desktop program -------------------------------------------------------------
 inline constexpr unsigned UM_FILE_READ = WM_USER + 500;          // 1524 a page's file read has ended
 

@@ -9,6 +9,8 @@ inline constexpr std::string_view kConnectingTexts[] = {"Connecting.", "Connecti
 inline constexpr std::string_view kStatusConnected = "Connected Successfully!!!";
 inline constexpr std::string_view kStatusNotDetected = "Not Detected Device!";
 inline constexpr std::string_view kStatusDisconnected = "Disconnected!!! Check the Cable Connection";
+// The firmware update has been written and the unit started its new application.
+inline constexpr std::string_view kStatusCompleted = "Firmware Download Completed!!!";
 // Every restart text starts with this word.
 inline constexpr std::string_view kStatusRebootingPrefix = "Rebooting";
 

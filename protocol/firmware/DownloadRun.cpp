@@ -105,6 +105,13 @@ void CFirmwareEngine::OnFinishTick() {
   char command[50];
   if (m_finishStep == 1) {
     const std::size_t length = FormatSaveCommand(command, "SaveAV", m_versionText, kVersionChars);
+    // What the unit is told is its version, as the end of the run shows it.
+    const std::string_view sent(command, length);
+    const std::size_t open = sent.find('<');
+    const std::size_t close = sent.rfind('>');
+    m_writtenVersion = open < close && close != std::string_view::npos
+                           ? std::string(sent.substr(open + 1, close - open - 1))
+                           : std::string();
     m_waitCounter = 0;
     m_replyFlag = false;
     m_finishStep = 2;
@@ -141,8 +148,10 @@ void CFirmwareEngine::OnFinishTick() {
       if (m_serialOpen) m_serial.Close();
       if (m_tcpOpen || m_tcp.IsOpen() || m_tcp.IsReceiving()) m_tcp.Close();
       PostToPage(kPage3, UM_LOG_LINE, PassReplyText(kCompletedLine.data()));
+      PostToPage(kPage3, UM_UPDATE_FINISHED, PassReplyText(m_writtenVersion.c_str()));
       m_connected = m_serialOpen = m_tcpOpen = false;
       m_expected = kExpectIdentity;
+      m_frame.SetStatusText(std::string(kStatusCompleted));
       m_frame.EnableFinish(true);
       KillTimer(kFinishTimer);
       break;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "link/UnitPlace.h"
 #include "msg/Messages.h"
 #include "protocol/CommandTable.h"
 #include "protocol/StatusTexts.h"
@@ -75,6 +76,9 @@ void CFirmwareEngine::ResetMembers() {
   m_returnTicks = 0;
   m_tcpAddress.clear();
   m_tcpPort = 0;
+  m_noAnswer.Reset();
+  m_placeText.clear();
+  m_writtenVersion.clear();
   for (auto& page : m_pages) page = 0;
   m_image = nullptr;
   m_imageSize = 0;
@@ -169,6 +173,7 @@ void CFirmwareEngine::OnLinkTypeChosen(WParam linkType) {
   if (type < kLinkUsb || type > kLinkRs232) return;
   m_linkType = static_cast<int>(type);
   m_frame.EnableNext(false);
+  m_noAnswer.Reset();
   if (m_linkType != kLinkTcpIp) {
     KillTimer(kConversationTimer);
     CloseLink();
@@ -276,6 +281,8 @@ void CFirmwareEngine::OnReply(std::string_view content) {
       if (content == kBootLoaderIdentity) {
         m_identityFlag = true;
       } else if (content == kApplicationIdentity) {
+        // The unit is there; the time it takes to restart into its boot loader is no silence.
+        m_noAnswer.Reset();
         m_state = kApplicationFound;
         m_waitCounter = 0;
         m_identityFlag = false;
@@ -321,6 +328,12 @@ void CFirmwareEngine::ForwardText(std::string_view content, unsigned messageId,
 // Timer 1: the conversation
 
 void CFirmwareEngine::OnConversationTick() {
+  // Only a serial scan can be helped by a look at the ports; over TCP/IP the connection dialog
+  // already says whether its connection was made.
+  if (Serial() && !m_connected && (m_state == kScan || m_state == kIdentify) &&
+      m_noAnswer.Searching(m_tickMs)) {
+    PostToPage(kPage1, UM_NO_UNIT_ANSWERS);
+  }
   if (m_restorePeriod) {
     m_restorePeriod = false;
     SetTimer(kConversationTimer, kBasePeriodMs);
@@ -421,6 +434,9 @@ void CFirmwareEngine::IdentifyStep() {
     m_connected = true;
     m_waitCounter = 0;
     m_state = kReadDeviceName;
+    m_noAnswer.Reset();
+    m_placeText = UnitPlaceText(!Serial(), m_serial, m_tcp);
+    PostToPage(kPage1, UM_UNIT_PLACE, PassReplyText(m_placeText.c_str()));
     return;
   }
   if (!Serial() && m_tcpFresh) {
@@ -542,6 +558,7 @@ void CFirmwareEngine::ShowConnectingText(int index) {
 }
 
 void CFirmwareEngine::SetTimer(unsigned timer, unsigned periodMs) {
+  if (timer == kConversationTimer) m_tickMs = periodMs;
   if (m_window != 0) m_loop.SetTimer(m_window, timer, periodMs);
 }
 

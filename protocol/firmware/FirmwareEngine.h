@@ -14,6 +14,7 @@
 #include "msg/Message.h"
 #include "protocol/CommandTable.h"
 #include "protocol/EngineTrace.h"
+#include "protocol/NoAnswerClock.h"
 #include "protocol/Framing.h"
 #include "protocol/ReplyTexts.h"
 #include "protocol/WizardFrame.h"
@@ -119,6 +120,10 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   int Watchdog() const { return m_watchdog; }
   int ReceiveMode() const { return m_receiveMode; }
   const CBlockTransfer& Transfer() const { return m_transfer; }
+  // Where the unit last identified itself ("on /dev/ttyACM0", "at 192.168.0.239:23").
+  const std::string& PlaceText() const { return m_placeText; }
+  // The version the finished run wrote into the unit; empty before.
+  const std::string& WrittenVersion() const { return m_writtenVersion; }
 
  private:
   enum Page { kPage1, kPage2, kPage3, kTcpDialog, kPageSlots };
@@ -234,6 +239,10 @@ class CFirmwareEngine final : public CWindow, private IBlockTransferHost {
   int m_returnTicks = 0;
   std::string m_tcpAddress;
   int m_tcpPort = 0;
+  unsigned m_tickMs = 0;
+  CNoAnswerClock m_noAnswer;
+  std::string m_placeText;
+  std::string m_writtenVersion;
 
   WindowId m_pages[kPageSlots] = {};
 

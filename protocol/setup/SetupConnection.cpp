@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "link/UnitPlace.h"
 #include "msg/Messages.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/setup/SetupEngine.h"
@@ -99,6 +100,10 @@ void CSetupEngine::StepIdentify() {
       m_frame.SetStatusText(std::string(kStatusConnected));
       m_waitCounter = 0;
       m_state = 4;
+      m_noAnswer.Reset();
+      m_placeText = UnitPlaceText(m_linkType == kLinkTcpIp, m_serial, m_tcp);
+      Notify(PageSlot::kUnitPage, UM_UNIT_PLACE, PassReplyText(m_placeText.c_str()));
+      Notify(PageSlot::kUnitPage, UM_UNIT_MODE, m_inBootLoader ? 1 : 0);
     } else if (m_linkType == kLinkTcpIp && m_tcpFresh) {
       m_tcpFresh = false;
       m_state = kStateSequenceOpen;

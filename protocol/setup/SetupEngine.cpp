@@ -36,12 +36,15 @@ void CSetupEngine::Start() {
   m_channelIndex = 0;
   m_animationTick = 0;
   m_animationIndex = 0;
+  m_noAnswer.Reset();
+  m_placeText.clear();
   m_pages.fill(0);
   m_deviceName[0] = '\0';
   m_replyTexts.Clear();
   m_collector.Reset();
   m_collector.ClearLength();
 
+  m_tickMs = kPeriodMs;
   m_loop.SetTimer(m_window, kTimerId, kPeriodMs);
 }
 
@@ -90,6 +93,12 @@ bool CSetupEngine::PreTranslateMessage(const Message& msg) {
 }
 
 void CSetupEngine::OnTimer() {
+  // Over TCP/IP the connection dialog says whether its connection was made; a look at the
+  // serial ports helps only the serial scan.
+  if (m_linkType != kLinkTcpIp && (m_state == kStateScan || m_state == kStateIdentify) &&
+      m_noAnswer.Searching(m_tickMs)) {
+    Notify(PageSlot::kUnitPage, UM_NO_UNIT_ANSWERS);
+  }
   if (StepConnection() || StepNetwork() || StepRs232() || StepOutputs() || StepSensor() ||
       StepStatus()) {
     return;
@@ -147,6 +156,7 @@ void CSetupEngine::Notify(PageSlot page, unsigned id, WParam wParam, LParam lPar
 }
 
 void CSetupEngine::RestartTimer(unsigned periodMs) {
+  m_tickMs = periodMs;
   m_loop.KillTimer(m_window, kTimerId);
   m_loop.SetTimer(m_window, kTimerId, periodMs);
 }

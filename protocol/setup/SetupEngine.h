@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "link/Links.h"
@@ -18,6 +19,7 @@
 #include "protocol/Catalogue.h"
 #include "protocol/CommandTable.h"
 #include "protocol/EngineTrace.h"
+#include "protocol/NoAnswerClock.h"
 #include "protocol/Framing.h"
 #include "protocol/ReplyCatalogue.h"
 #include "protocol/ReplyTexts.h"
@@ -148,6 +150,9 @@ class CSetupEngine final : public CWindow {
   int m_channelIndex = 0;
   int m_animationTick = 0;
   int m_animationIndex = 0;
+  unsigned m_tickMs = 0;
+  CNoAnswerClock m_noAnswer;
+  std::string m_placeText;
 
   std::array<WindowId, kPageSlotCount> m_pages{};
 

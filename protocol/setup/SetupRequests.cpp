@@ -84,6 +84,7 @@ bool CSetupEngine::OnRequest(const Message& msg) {
     case UM_SET_LINK_TYPE:
       m_linkType = static_cast<int>(msg.wParam);
       m_frame.EnableNext(false);
+      m_noAnswer.Reset();
       Notify(PageSlot::kTabHost, UM_LINK_TYPE_CHOSEN);
       if (m_linkType != kLinkTcpIp) {
         m_loop.KillTimer(m_window, kTimerId);

@@ -26,6 +26,17 @@ using test::ToolResult;
 
 enum class Transport { kPty, kTcp };
 
+// The value of a "Label:   value" line of a text report; empty when there is none.
+std::string Row(const std::string& report, const std::string& label) {
+  const std::size_t at = report.find("\n" + label + ":") != std::string::npos ? report.find("\n" + label + ":") + 1
+                         : report.rfind(label + ":", 0) == 0                   ? 0
+                                                                               : std::string::npos;
+  if (at == std::string::npos) return {};
+  const std::size_t value = report.find_first_not_of(' ', at + label.size() + 1);
+  const std::size_t end = report.find('\n', value);
+  return value == std::string::npos ? std::string() : report.substr(value, end - value);
+}
+
 class CvctlTest : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
@@ -92,6 +103,30 @@ TEST_P(CvctlTest, InfoShowsTheUnitsIdentity) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\"deviceName\": \"ZN-CV3200\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"firmwareVersion\""), std::string::npos);
+}
+
+// Whether the unit runs its application or waits in its boot loader (an update that failed
+// earlier), and where it answered, in both forms of the report.
+TEST_P(CvctlTest, InfoSaysInWhichModeAndWhereTheUnitAnswered) {
+  StartUnit(CSimUnit(SimModel::kCV3200, SimMode::kBootLoader));
+  const std::string place = GetParam() == Transport::kPty ? "on " + m_server->SlavePath()
+                                                          : "at 127.0.0.1:" + std::to_string(m_server->Port());
+  struct Case {
+    SimMode mode;
+    const char* text;
+  };
+  for (const Case c : {Case{SimMode::kBootLoader, "boot loader"}, Case{SimMode::kApplication, "application"}}) {
+    SCOPED_TRACE(c.text);
+    m_server->WithUnit([&](CSimUnit& u) { u.SetMode(c.mode); });
+    const ToolResult text = Cvctl({"info"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(Row(text.out, "Running"), c.text) << text.out;
+    EXPECT_EQ(Row(text.out, "Found"), place) << text.out;
+    const ToolResult json = Cvctl({"--json", "info"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find(std::string("\"mode\": \"") + c.text + "\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"location\": \"" + place + "\""), std::string::npos) << json.out;
+  }
 }
 
 TEST_P(CvctlTest, FlashFromApplicationModeUpdatesTheUnit) {

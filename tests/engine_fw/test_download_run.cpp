@@ -55,6 +55,11 @@ TEST_P(DownloadRun, UpdatesTheUnitAndCompletes) {
     EXPECT_EQ(progress[b].lParam, b + 1 < blocks ? (b + 1) * 256 : 0);
   }
   EXPECT_THAT(LogLines(), ElementsAre("Firmware Download Completed!!!\r\n"));
+  // The end names itself on the status line and tells page 3 the version the unit now holds.
+  ASSERT_FALSE(frame.statusTexts.empty());
+  EXPECT_EQ(frame.statusTexts.back(), "Firmware Download Completed!!!");
+  ASSERT_EQ(page3.Of(UM_UPDATE_FINISHED).size(), 1u);
+  EXPECT_EQ(page3.Of(UM_UPDATE_FINISHED)[0].text, "2.03");
 
   // Only Finish (and Cancel) are left; the links are closed and every timer has stopped.
   EXPECT_THAT(frame.back, ElementsAre(false));

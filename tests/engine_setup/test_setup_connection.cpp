@@ -41,13 +41,62 @@ TEST_F(SetupEngineTest, FindsTheUnitOnTheThirdPortAndReadsItsInformation) {
                                      UM_CLOCK_VALUE};
   std::vector<CRecordingWindow::Entry> notes;
   for (const auto& e : unitPage.messages)
-    if (e.id != UM_REG_UNIT_PAGE) notes.push_back(e);
+    if (e.id != UM_REG_UNIT_PAGE && e.id != UM_UNIT_PLACE && e.id != UM_UNIT_MODE) notes.push_back(e);
   ASSERT_EQ(notes.size(), ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     EXPECT_EQ(notes[i].id, ids[i]);
     EXPECT_EQ(notes[i].text, texts[i]);
   }
   EXPECT_EQ(engine.DeviceName(), "ZN-CV3200");
+}
+
+// Where the unit answered and whether it answered as its application or its boot loader reach
+// the unit page once per connection, before its values.
+TEST_F(SetupEngineTest, UnitPageLearnsWhereAndAsWhatTheUnitAnswered) {
+  struct Case {
+    const char* identity;
+    WParam bootLoader;
+  };
+  for (const Case c : {Case{"(MIRSADELF)", 0}, Case{"(TOLBARUK)", 1}}) {
+    SCOPED_TRACE(c.identity);
+    CVirtualLoop caseLoop;
+    CRecordingFrame caseFrame;
+    CFakeSerialLink caseSerial;
+    CFakeTcpLink caseTcp;
+    CScriptedUnit caseUnit{caseLoop, caseSerial, caseTcp};
+    caseSerial.presentPorts.insert("/dev/p2");
+    const std::string identity = c.identity;
+    caseUnit.overrideAnswer = [identity](const std::string& cmd) -> std::optional<std::string> {
+      if (cmd == "(OpenUB)") return identity;
+      return std::nullopt;
+    };
+    CSetupEngine caseEngine{caseLoop, caseFrame, caseSerial, caseTcp, {"/dev/p0", "/dev/p2"}};
+    caseEngine.Start();
+    CRecordingWindow unitPage;
+    const WindowId page = caseLoop.AddWindow(unitPage, caseEngine.Window());
+    caseLoop.Post(page, UM_REG_UNIT_PAGE, page);
+    caseLoop.RunPending();
+    for (int i = 0; i < 400 && caseEngine.State() != CSetupEngine::kStateIdle; ++i) caseLoop.Advance(20);
+    ASSERT_EQ(caseEngine.State(), CSetupEngine::kStateIdle);
+    ASSERT_EQ(unitPage.Of(UM_UNIT_PLACE).size(), 1u);
+    EXPECT_EQ(unitPage.Of(UM_UNIT_PLACE)[0].text, "on /dev/p2");
+    ASSERT_EQ(unitPage.Of(UM_UNIT_MODE).size(), 1u);
+    EXPECT_EQ(unitPage.Of(UM_UNIT_MODE)[0].wParam, c.bootLoader);
+    caseEngine.Stop();
+  }
+}
+
+// Ten seconds of a serial scan without any answer are told to the unit page once.
+TEST_F(SetupEngineTest, TenSilentSecondsOfScanningAreToldOnce) {
+  serial.presentPorts.clear();
+  CRecordingWindow unitPage;
+  Register(unitPage, UM_REG_UNIT_PAGE);
+  loop.Advance(9900);
+  EXPECT_TRUE(unitPage.Of(UM_NO_UNIT_ANSWERS).empty());
+  loop.Advance(200);
+  EXPECT_EQ(unitPage.Of(UM_NO_UNIT_ANSWERS).size(), 1u);
+  loop.Advance(30000);
+  EXPECT_EQ(unitPage.Of(UM_NO_UNIT_ANSWERS).size(), 1u);
 }
 
 // A unit on a direct RS-232 port: opened at 57600 baud and probed with "(OpenRS)", in the

@@ -21,6 +21,7 @@ class CFakeSerialLink final : public ISerialLink {
   void Close() override;
   std::uint32_t Write(const std::uint8_t* data, std::uint32_t length) override;
   CByteRing& Queue() override { return m_ring; }
+  std::string Where() const override { return openPath; }
 
   // Paths that exist; Open on any other fails.
   std::set<std::string> presentPorts;
@@ -56,6 +57,9 @@ class CFakeTcpLink final : public ITcpLink {
   bool IsOpen() const override { return m_open; }
   void SetOpen() override { m_open = true; }
   std::size_t TakeChunk(std::uint8_t* dst) override;
+  std::string Where() const override {
+    return connects.empty() ? std::string() : connects.back().first + ":" + std::to_string(connects.back().second);
+  }
 
   // Ends the pending attempt: posts UM_TCP_CONNECT_RESULT with 0 (ok) or -1.
   void FinishConnect(bool ok);

@@ -32,6 +32,7 @@ class CRecordingWindow final : public CWindow {
       case UM_RELEASE_DATE: case UM_FPGA_VERSION: case UM_CLOCK_VALUE: case UM_LOG_LINE:
       case UM_RS232_DEVICE_NAME: case UM_STATUS_DEVICE_NAME: case UM_MC_VALUE: case UM_IP_VALUE:
       case UM_SM_VALUE: case UM_DG_VALUE: case UM_PT_VALUE: case UM_SENSOR_STATUS:
+      case UM_UNIT_PLACE: case UM_UPDATE_FINISHED:
         return true;
       default:
         return false;

@@ -103,6 +103,14 @@ void CDownloadMain::EnableFinish(bool enable) {
   CEngineFrame::EnableFinish(enable);
   // Finish comes back only when the unit has taken the new firmware.
   if (m_transferRunning && enable) EndTransfer();
+  if (enable && Engine().Completed()) {
+    // Nothing is left to cancel: the unit runs its new firmware and Enter ends the wizard.
+    if (QPushButton* cancel = Button(kCancelId)) cancel->setEnabled(false);
+    if (QPushButton* finish = Button(kFinishId)) {
+      finish->setDefault(true);
+      finish->setFocus();
+    }
+  }
 }
 
 }  // namespace cv::gui

@@ -22,6 +22,9 @@ constexpr ControlSpec kControls[] = {
     {Page::kDeviceId, Ctl::kCombo, "", 172, 118, 118, 14},
     {0, Ctl::kLabel, QT_TRANSLATE_NOOP("Window", "Bootloader Version : "), 94, 147, 0, 0, Page::kBootVersionId},
     {Page::kBootVersionId, Ctl::kDisplay, "", 172, 144, 118, 13},
+    {Page::kPlaceId, Ctl::kStatus, "", 94, 159, 196, 9},
+    {Page::kHintId, Ctl::kStatus, "", 84, 176, 160, 20},
+    {Page::kDetailsId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Details..."), 250, 178, 50, 14},
 };
 constexpr DialogTemplate kTemplate{Page::kTemplateId, "", 306, 198, kControls};
 
@@ -38,10 +41,14 @@ void CDownloadSub1::OnInitDialog() {
   connect(m_ui.reconnect, &QPushButton::clicked, this, [this] { OnReconnect(); });
   ShowComboText(*m_ui.device, tr("DEVICE NOT DETECTED"));
   m_ui.bootVersion->setText(tr("NONE"));
+  m_ui.place->setAccessibleName(tr("Unit location"));
+  m_hint = new CNoUnitHint(this, m_ui.hint, m_ui.details, m_context.ports);
   Post(UM_REG_DOWNLOAD_PAGE1, Window());
 }
 
 void CDownloadSub1::OnPortChosen(int index) {
+  // The hint is about the serial scan the user has just left or restarted.
+  m_hint->Clear();
   if (index == kTcpIpItem) {
     m_dialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, false, true);
     return;
@@ -70,6 +77,14 @@ void CDownloadSub1::OnEngineMessage(const Message& msg) {
     case UM_LINK_LOST:
       ShowComboText(*m_ui.device, tr("DISCONNECTED"));
       m_ui.bootVersion->setText(tr("LOST"));
+      m_ui.place->SetText(QString());
+      break;
+    case UM_UNIT_PLACE:
+      m_hint->Clear();
+      m_ui.place->SetText(PlaceText(ReplyText(msg.wParam)));
+      break;
+    case UM_NO_UNIT_ANSWERS:
+      m_hint->Look();
       break;
     default:
       break;

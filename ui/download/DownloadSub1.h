@@ -7,7 +7,9 @@
 #include <string>
 
 #include "gui/GuiContext.h"
+#include "gui/AccessibleControls.h"
 #include "gui/NewWizPage.h"
+#include "ui/common/NoUnitHint.h"
 #include "ui/connection/ConnectionDialogSlot.h"
 
 namespace cv::gui {
@@ -22,6 +24,9 @@ class CDownloadSub1 : public CNewWizPage {
   static constexpr int kReconnectId = 1025;
   static constexpr int kDeviceId = 1007;
   static constexpr int kBootVersionId = 1008;
+  static constexpr int kPlaceId = 1040;
+  static constexpr int kHintId = 1041;
+  static constexpr int kDetailsId = 1042;
 
   static constexpr int kUsbItem = 0;
   static constexpr int kTcpIpItem = 1;
@@ -31,17 +36,23 @@ class CDownloadSub1 : public CNewWizPage {
     QPushButton* reconnect;
     QComboBox* device;
     QLineEdit* bootVersion;
+    CStatusLine* place;
+    CStatusLine* hint;
+    QPushButton* details;
   };
   static const DialogTemplate& Template();
   static Ui Bind(const CControlMap& map) {
     return {map.Bind<QComboBox>(kPortId), map.Bind<QPushButton>(kReconnectId), map.Bind<QComboBox>(kDeviceId),
-            map.Bind<QLineEdit>(kBootVersionId)};
+            map.Bind<QLineEdit>(kBootVersionId), map.Bind<CStatusLine>(kPlaceId),
+            map.Bind<CStatusLine>(kHintId), map.Bind<QPushButton>(kDetailsId)};
   }
 
   explicit CDownloadSub1(CGuiContext& context);
 
   // The TCP/IP connection dialog while it is open.
   CTcpIpConnectionDlg* ConnectionDialog() const { return m_dialog.Dialog(); }
+  // The hint shown when no unit answers (null before the page is initialised).
+  CNoUnitHint* Hint() const { return m_hint; }
 
  protected:
   void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
@@ -57,6 +68,7 @@ class CDownloadSub1 : public CNewWizPage {
   std::string m_deviceName;
   std::string m_unitName;
   CConnectionDialogSlot m_dialog;
+  CNoUnitHint* m_hint = nullptr;
 };
 
 }  // namespace cv::gui

@@ -5,6 +5,7 @@
 #include "msg/Messages.h"
 #include "protocol/firmware/TransferProgress.h"
 #include "ui/common/SupportLogMenu.h"
+#include "ui/common/UnitText.h"
 #include "ui/download/DownloadMain.h"
 
 namespace cv::gui {
@@ -82,6 +83,9 @@ void CDownloadSub3::OnEngineMessage(const Message& msg) {
     case UM_LOG_LINE:
       AppendLog(std::string(ReplyText(msg.wParam)));
       break;
+    case UM_UPDATE_FINISHED:
+      ShowFinished(ReplyText(msg.wParam));
+      break;
     default:
       break;
   }
@@ -98,6 +102,16 @@ void CDownloadSub3::AppendLog(const std::string& text) {
   log->ensureCursorVisible();
   log->insertPlainText(Shown(text));
   log->ensureCursorVisible();
+}
+
+void CDownloadSub3::ShowFinished(std::string_view version) {
+  m_ui.bar->setValue(m_ui.bar->maximum());
+  m_ui.bar->setFormat(QStringLiteral("%p%"));
+  m_ui.bar->setTextVisible(true);
+  // The rate line has said how long the image took since its last block; that stays beside the
+  // version.
+  const QString sent = m_ui.rate->text();
+  m_ui.rate->SetText(version.empty() ? sent : tr("Unit now runs %1; %2").arg(VersionText(version), sent));
 }
 
 void CDownloadSub3::ShowRate(long bytesDone) {

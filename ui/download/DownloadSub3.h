@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "gui/AccessibleControls.h"
 #include "gui/NewWizPage.h"
@@ -52,6 +53,8 @@ class CDownloadSub3 : public CNewWizPage {
  private:
   void AppendLog(const std::string& text);
   void ShowRate(long bytesDone);
+  // The run has ended well: the bar full with its percentage, the version the unit now runs.
+  void ShowFinished(std::string_view version);
 
   Ui m_ui{};
   std::function<long()> m_imageBytes;

@@ -41,6 +41,12 @@ constexpr ControlSpec kControls[] = {
     {0, Ctl::kGroup, QT_TRANSLATE_NOOP("Window", "Change Unit Name (Max 16 Chars)"), 51, 180, 207, 34},
     {P::kNewNameId, Ctl::kEdit, "", 64, 193, 87, 14},
     {P::kApplyId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Apply"), 161, 194, 40, 14},
+    // Beside the version boxes: where and how the unit answered; while none answers, the doctor's
+    // hint in the same place (a page shows one or the other).
+    {P::kPlaceId, Ctl::kStatus, "", 168, 91, 86, 27},
+    {P::kModeId, Ctl::kStatus, "", 168, 121, 86, 9},
+    {P::kHintId, Ctl::kStatus, "", 168, 91, 86, 40},
+    {P::kDetailsId, Ctl::kButton, QT_TRANSLATE_NOOP("Window", "Details..."), 260, 91, 50, 14},
 };
 constexpr DialogTemplate kTemplate{P::kTemplateId, "", 314, 220, kControls};
 
@@ -85,10 +91,16 @@ void CSetupSub1::OnInitDialog() {
   m_ui.newName->setMaxLength(static_cast<int>(kUnitNameLength));
   m_ui.newName->setAccessibleName(tr("New unit name"));
 
+  m_finding.place->setWordWrap(true);
+  m_finding.place->setAccessibleName(tr("Unit location"));
+  m_finding.mode->setAccessibleName(tr("Unit mode"));
+  m_hint = new CNoUnitHint(this, m_finding.hint, m_finding.details, m_context.ports);
   Post(UM_REG_UNIT_PAGE, Window());
 }
 
 void CSetupSub1::OnPortChosen(int index) {
+  // The hint is about the serial scan the user has just left or restarted.
+  m_hint->Clear();
   if (index == kTcpIp) {
     m_tcpDialog.Open(m_context, Frame()->EngineWindow(), Window(), *this, true, true);
     return;
@@ -119,7 +131,32 @@ void CSetupSub1::OnUpdate() {
   Post(UM_SET_CLOCK, PassBuffer(m_clockText));
 }
 
+bool CSetupSub1::OnFindingMessage(const Message& msg) {
+  switch (msg.id) {
+    case UM_UNIT_PLACE:
+      m_hint->Clear();
+      m_finding.place->SetText(PlaceText(ReplyText(msg.wParam)));
+      m_finding.place->show();
+      return true;
+    case UM_UNIT_MODE:
+      m_finding.mode->SetText(msg.wParam != 0 ? tr("Boot loader running") : QString());
+      return true;
+    case UM_NO_UNIT_ANSWERS:
+      m_finding.place->hide();
+      m_finding.mode->SetText(QString());
+      m_hint->Look();
+      return true;
+    case UM_LINK_LOST:
+      m_finding.place->SetText(QString());
+      m_finding.mode->SetText(QString());
+      return false;
+    default:
+      return false;
+  }
+}
+
 void CSetupSub1::OnEngineMessage(const Message& msg) {
+  if (OnFindingMessage(msg)) return;
   // Only the engine's text notifications carry a text; the page's own requests pass by here too.
   const auto text = [&msg] { return ReplyText(msg.wParam); };
   switch (msg.id) {

@@ -11,9 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "gui/AccessibleControls.h"
 #include "gui/GuiContext.h"
 #include "gui/NewWizPage.h"
 #include "protocol/Catalogue.h"
+#include "ui/common/NoUnitHint.h"
 #include "ui/connection/ConnectionDialogSlot.h"
 
 namespace cv::gui {
@@ -36,6 +38,11 @@ class CSetupSub1 final : public CNewWizPage {
   static constexpr int kClockId = 1015;
   static constexpr int kNewNameId = 1040;
   static constexpr int kApplyId = 1037;
+  // Where the unit answered and how, or why none answers.
+  static constexpr int kPlaceId = 1041;
+  static constexpr int kModeId = 1042;
+  static constexpr int kHintId = 1043;
+  static constexpr int kDetailsId = 1044;
 
   // Where "Update" takes the PC's local time from.
   using ClockSource = std::function<QDateTime()>;
@@ -54,16 +61,31 @@ class CSetupSub1 final : public CNewWizPage {
     QLineEdit* newName;
     QPushButton* apply;
   };
+  struct FindingUi {
+    CStatusLine* place;
+    CStatusLine* mode;
+    CStatusLine* hint;
+    QPushButton* details;
+  };
   static const DialogTemplate& Template();
   static Ui Bind(const CControlMap& map);
+  static FindingUi BindFinding(const CControlMap& map) {
+    return {map.Bind<CStatusLine>(kPlaceId), map.Bind<CStatusLine>(kModeId), map.Bind<CStatusLine>(kHintId),
+            map.Bind<QPushButton>(kDetailsId)};
+  }
 
   explicit CSetupSub1(CGuiContext& context);
 
   // Replaces the PC's clock (tests hand in a fixed time).
   void SetClockSource(ClockSource source) { m_clock = std::move(source); }
+  // The hint shown when no unit answers (null before the page is initialised).
+  CNoUnitHint* Hint() const { return m_hint; }
 
  protected:
-  void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
+  void OnBindControls(const CControlMap& map) override {
+    m_ui = Bind(map);
+    m_finding = BindFinding(map);
+  }
   void OnInitDialog() override;
   void OnEngineMessage(const Message& msg) override;
 
@@ -74,6 +96,7 @@ class CSetupSub1 final : public CNewWizPage {
   void OnUpdate();
   static void ShowText(QLineEdit& box, const QString& text);
   void ShowNames() const;
+  bool OnFindingMessage(const Message& msg);
 
   CGuiContext& m_context;
   Ui m_ui{};
@@ -85,6 +108,8 @@ class CSetupSub1 final : public CNewWizPage {
   char m_newName[kUnitNameLength + 1] = {};
   char m_clockText[50] = {};
   CConnectionDialogSlot m_tcpDialog;
+  FindingUi m_finding{};
+  CNoUnitHint* m_hint = nullptr;
 };
 
 }  // namespace cv::gui

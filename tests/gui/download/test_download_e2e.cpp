@@ -65,8 +65,20 @@ void ExpectFilePage(const CWizardDriver& w, const QString& deviceText, const std
 void ExpectCompleted(const CWizardDriver& w, CSimServer& unit, const std::vector<std::uint8_t>& image) {
   EXPECT_EQ(w.Page3()->LogText(), kEightBlockLog);
   EXPECT_EQ(Std(w.Log()), Shown(kEightBlockLog)) << "each CR LF is one line break on screen";
+  // The end is plain to see: the status line names it, the bar is full and says so, the unit's
+  // new version is shown, and Finish (the default button) is the only way on.
+  // The page learns the end just after the log's last line.
+  const QWidget* rateLine = w.Page3()->Controls().Widget(gui::CDownloadSub3::kRateId);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(rateLine).startsWith("Unit now runs"); })) << Std(TextOf(rateLine));
+  EXPECT_TRUE(TextOf(rateLine).startsWith("Unit now runs Ver2.03; 2048 bytes sent in")) << Std(TextOf(rateLine));
+  EXPECT_EQ(w.Status(), "Firmware Download Completed!!!");
+  auto* bar = w.Page3()->Controls().Bind<QProgressBar>(gui::CDownloadSub3::kBarId);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(bar->isTextVisible());
+  EXPECT_EQ(bar->text(), "100%");
   EXPECT_TRUE(w.Enabled(CNewWizDialog::kFinishId));
-  EXPECT_TRUE(w.Enabled(CNewWizDialog::kCancelId));
+  EXPECT_TRUE(w.Button(CNewWizDialog::kFinishId)->isDefault());
+  EXPECT_FALSE(w.Enabled(CNewWizDialog::kCancelId));
   EXPECT_FALSE(w.Enabled(CNewWizDialog::kBackId));
   EXPECT_FALSE(w.Enabled(CNewWizDialog::kNextId));
   EXPECT_FALSE(w.frame->TransferRunning());
@@ -79,6 +91,26 @@ void ExpectCompleted(const CWizardDriver& w, CSimServer& unit, const std::vector
   EXPECT_TRUE(WaitFor([&] {
     return unit.WithUnit([](CSimUnit& u) { return u.Mode() == SimMode::kApplication && u.AppVersion() == "2.03"; });
   }));
+}
+
+// No unit anywhere: once the engine has scanned for ten seconds, page 1 gives the port doctor's
+// reason in one line and "Details..." shows its whole report.
+TEST(DownloadWizardEndToEnd, SaysWhyNoUnitIsFoundAndShowsTheDoctorsReport) {
+  CGuiHarness h;
+  QuietSettings(h);
+  CWizardDriver w(h);
+  QWidget* hint = w.Page1()->Controls().Widget(gui::CDownloadSub1::kHintId);
+  QWidget* details = w.Page1()->Controls().Widget(gui::CDownloadSub1::kDetailsId);
+  EXPECT_FALSE(hint->isVisible());
+  EXPECT_FALSE(details->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return hint->isVisible() && details->isVisible(); }, 60000)) << Std(w.Status());
+  EXPECT_EQ(TextOf(hint), "No serial port is present: check the USB cable and the unit's power");
+  EXPECT_TRUE(w.Status().startsWith("Connecting")) << "the scan goes on";
+  Click(details);
+  gui::CNoUnitHint* doctor = w.Page1()->Hint();
+  ASSERT_TRUE(WaitFor([&] { return doctor->DetailsBox() && doctor->DetailsBox()->isVisible(); }));
+  EXPECT_TRUE(doctor->DetailsBox()->text().contains("No serial port of the unit's kind exists"))
+      << Std(doctor->DetailsBox()->text());
 }
 
 TEST(DownloadWizardEndToEnd, UpdatesAUnitOnAPseudoTerminalHoldingTheSleepLockMeanwhile) {
@@ -99,6 +131,8 @@ TEST(DownloadWizardEndToEnd, UpdatesAUnitOnAPseudoTerminalHoldingTheSleepLockMea
   w.frame->SetSleepLockBus(logind.ClientBus());
   const QString device = "ZN-CV3100:Lobby rack      ";
   ASSERT_TRUE(UnitFound(w, device));
+  EXPECT_EQ(TextOf(w.Page1()->Controls().Widget(gui::CDownloadSub1::kPlaceId)),
+            "Unit found on " + QString::fromStdString(unit->Path()));
   EXPECT_EQ(DescriptorsOn(unit->SlavePath()), simulatorsOwn + 1);
   ASSERT_TRUE(OnFilePageWith(w, file));
   ExpectFilePage(w, device, file);
@@ -143,6 +177,7 @@ TEST(DownloadWizardEndToEnd, UpdatesAUnitOverTcpIpAndClosingTheWizardClosesTheSo
     CWizardDriver w(h);
     ASSERT_TRUE(ConnectOverTcpIp(w));
     ASSERT_TRUE(UnitFound(w, device));
+    EXPECT_EQ(TextOf(w.Page1()->Controls().Widget(gui::CDownloadSub1::kPlaceId)), "Unit found at 127.0.0.1:23");
     ASSERT_TRUE(OnFilePageWith(w, file));
     ExpectFilePage(w, device, file);
     ASSERT_TRUE(RunOnProgressPage(w));

@@ -124,6 +124,11 @@ TEST_P(UnitPageOverLink, ShowsTheIdentityTheLossAndTheUnitAgain) {
   EXPECT_EQ(run.Box(P::kClockId), QString::fromStdString(run.Unit([](CSimUnit& u) { return u.ClockText(); })));
   EXPECT_EQ(run.Box(P::kNewNameId), "Lobby");
   EXPECT_EQ(run.Frame().StatusText(), "Connected Successfully!!!");
+  const QString place = GetParam() == Transport::kPty
+                            ? "Unit found on " + QString::fromStdString(run.Server().Path())
+                            : "Unit found at 127.0.0.1:" + QString::number(run.Server().Port());
+  EXPECT_EQ(run.Box(P::kPlaceId), place);
+  EXPECT_EQ(run.Box(P::kModeId), "") << "the application is the usual case, not remarked on";
 
   // The unit is pulled: the page says so; the boot loader version and the clock stay.
   run.Server().Stop();
@@ -152,6 +157,39 @@ TEST_P(UnitPageOverLink, ShowsTheIdentityTheLossAndTheUnitAgain) {
   EXPECT_EQ(run.Box(P::kFpgaId), "Ver0.97");
   EXPECT_EQ(run.Box(P::kReleaseDateId), "2025-01-20");
   EXPECT_TRUE(run.WaitConnected());
+}
+
+// A unit left in its boot loader by an update that failed answers the same reads; the page says
+// which program answered.
+TEST_P(UnitPageOverLink, SaysSoWhenTheBootLoaderAnswers) {
+  CGuiHarness h;
+  CUnitTrace trace;
+  CSimUnit unit = MakeUnit(SimModel::kCV3200, trace);
+  unit.SetMode(SimMode::kBootLoader);
+  CSetupRun run(h, GetParam(), std::move(unit));
+  run.Connect();
+  ASSERT_TRUE(WaitFor([&] { return run.Box(P::kModeId) == "Boot loader running"; }))
+      << run.Box(P::kModeId).toStdString() << " / " << run.Frame().StatusText().toStdString();
+  EXPECT_TRUE(run.Control(P::kModeId)->isVisible());
+}
+
+// With no unit attached, after the engine's ten seconds of scanning the page gives the port
+// doctor's reason in one line, and "Details..." its whole report.
+TEST(UnitPage, SaysWhyNoUnitIsFoundAndShowsTheDoctorsReport) {
+  CGuiHarness h;
+  auto frame = std::unique_ptr<gui::CSetupMain>(gui::MakeSetupWizard(h.Context(), nullptr));
+  frame->show();
+  auto* page = static_cast<P*>(frame->Pages().at(0));
+  QWidget* hint = page->Controls().Widget(P::kHintId);
+  QWidget* details = page->Controls().Widget(P::kDetailsId);
+  EXPECT_FALSE(hint->isVisible());
+  EXPECT_FALSE(details->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return hint->isVisible() && details->isVisible(); }, 60000));
+  EXPECT_EQ(TextOf(hint), "No serial port is present: check the USB cable and the unit's power");
+  Click(details);
+  ASSERT_TRUE(WaitFor([&] { return page->Hint()->DetailsBox() && page->Hint()->DetailsBox()->isVisible(); }));
+  EXPECT_TRUE(page->Hint()->DetailsBox()->text().contains("No serial port of the unit's kind exists"))
+      << page->Hint()->DetailsBox()->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, UnitPageOverLink, ::testing::Values(Transport::kPty, Transport::kTcp),

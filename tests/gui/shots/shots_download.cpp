@@ -105,6 +105,16 @@ bool NextWhenReady(gui::CDownloadMain* frame) {
   return true;
 }
 
+// No unit anywhere: page 1 after the scan's first ten seconds, with the port doctor's reason.
+const Register kNoUnit("download-no-unit", [](test::CGuiHarness& h) -> QWidget* {
+  test::QuietSettings(h);
+  auto* frame = gui::MakeDownloadWizard(h.Context(), nullptr);
+  frame->show();
+  const QWidget* details = frame->Pages()[0]->Controls().Widget(gui::CDownloadSub1::kDetailsId);
+  test::WaitFor([&] { return details->isVisible(); }, 60000);
+  return frame;
+});
+
 const Register kConnection("download-connection", [](test::CGuiHarness& h) -> QWidget* {
   gui::CDownloadMain* frame = WizardOverUnit(h, false);
   if (!frame) return nullptr;

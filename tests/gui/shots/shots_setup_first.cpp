@@ -106,6 +106,14 @@ QWidget* OnTab(test::CGuiHarness& h, SimModel model, int index, bool apply = fal
 
 using H = test::CGuiHarness;
 const Register kUnitPage("setup-unit-page", [](H& h) -> QWidget* { return Connected(h, SimModel::kCV3200); });
+// No unit anywhere: the unit page after the scan's first ten seconds, with the doctor's reason.
+const Register kUnitPageNoUnit("setup-no-unit", [](H& h) -> QWidget* {
+  auto* frame = gui::MakeSetupWizard(h.Context(), nullptr);
+  frame->show();
+  const QWidget* details = frame->Pages()[0]->Controls().Widget(gui::CSetupSub1::kDetailsId);
+  test::WaitFor([&] { return details->isVisible(); }, 60000);
+  return frame;
+});
 const Register kNetwork3200("setup-network-cv3200", [](H& h) { return OnTab(h, SimModel::kCV3200, 0); });
 const Register kNetwork3100("setup-network-cv3100", [](H& h) { return OnTab(h, SimModel::kCV3100, 0); });
 const Register kNetworkApplied("setup-network-applied", [](H& h) { return OnTab(h, SimModel::kCV3200, 0, true); });

@@ -1,4 +1,4 @@
-#include "cli/Doctor.h"
+#include "link/PortDoctor.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace cv::cli {
+namespace cv {
 namespace fs = std::filesystem;
 namespace {
 
@@ -73,6 +73,13 @@ std::vector<std::string> RunningServices(const std::string& procDir) {
   return found;
 }
 
+int OpenError(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+
 }  // namespace
 
 std::string ExplainOpenFailure(int err, const std::string& path, const std::string& groupName,
@@ -117,18 +124,20 @@ DoctorReport RunDoctor(const PortTable& candidates, const DoctorPaths& where) {
     const fs::path canon = fs::canonical(path, e);
     for (const auto& [target, name] : byId)
       if (!e && target == canon) f.byIdName = name;
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
+    const int err = where.openError ? where.openError(path) : OpenError(path);
+    if (err == 0) {
       f.opens = true;
-      close(fd);
     } else {
-      const int err = errno;
-      f.problem = ExplainOpenFailure(err, path, GroupName(st.st_gid), UserInGroup(st.st_gid),
-                                     err == EBUSY ? FindHolder(path, where.procDir) : "");
+      f.error = err;
+      f.group = GroupName(st.st_gid);
+      f.inGroup = UserInGroup(st.st_gid);
+      if (err == EBUSY) f.holder = FindHolder(path, where.procDir);
+      f.problem = ExplainOpenFailure(err, path, f.group, f.inGroup, f.holder);
     }
     report.ports.push_back(std::move(f));
   }
   for (const auto& service : RunningServices(where.procDir)) {
+    report.grabbers.push_back(service);
     report.warnings.push_back(service + " is running; it may take USB serial ports for itself. "
                               "Stop it (sudo systemctl stop " + service + ") or exclude the unit.");
   }
@@ -150,4 +159,31 @@ std::string FormatDoctorReport(const DoctorReport& report) {
   return out;
 }
 
-}  // namespace cv::cli
+}  // namespace cv
+
+namespace cv {
+
+std::string DoctorSummary(const DoctorReport& report) {
+  if (report.ports.empty()) return "No serial port is present: check the USB cable and the unit's power";
+  // A port this user may not open explains the silence best, then one held by another program,
+  // then a service known to take such ports.
+  for (const auto& f : report.ports) {
+    if (f.error != EACCES && f.error != EPERM) continue;
+    return f.inGroup ? "Permission denied on " + f.path + ": log out and in again to use the " + f.group + " group"
+                     : "Permission denied on " + f.path + ": join the " + f.group + " group";
+  }
+  for (const auto& f : report.ports) {
+    if (f.error != EBUSY) continue;
+    return f.holder.empty() ? f.path + " is held by another program" : f.path + " is held by " + f.holder;
+  }
+  for (const auto& service : report.grabbers) {
+    if (service == "ModemManager") return "A modem manager (ModemManager) may hold the port";
+    return service + " may hold the port";
+  }
+  for (const auto& f : report.ports) {
+    if (!f.opens) return f.path + ": " + f.problem;
+  }
+  return "Serial ports are present but no unit answers on them";
+}
+
+}  // namespace cv
