@@ -109,15 +109,17 @@ class CollectionTest(unittest.TestCase):
         return outcome["tasks"][task_index]["hosts"]
 
     def test_info_returns_each_units_identity(self):
-        units = {"room1": self.unit("info1"), "room2": self.unit("info2", model="CV3100")}
+        units = {"room1": self.unit("info1"), "room2": self.unit("info2", model="CV3100", extra=["--mode", "boot"])}
         outcome = self.play(units, [{"corvane.devices.cv_info": {"tcp": ["{{ cv_tcp }}"]}}])
         results = self.results(outcome)
-        for name, model in (("room1", "ZN-CV3200"), ("room2", "ZN-CV3100")):
+        for name, model, mode in (("room1", "ZN-CV3200", "application"), ("room2", "ZN-CV3100", "boot loader")):
             self.assertFalse(results[name].get("failed"), results[name])
             self.assertFalse(results[name]["changed"])
             unit = results[name]["units"][0]
             self.assertEqual(unit["unit"], units[name].address)
             self.assertEqual(unit["result"]["deviceName"], model)
+            self.assertEqual(unit["result"]["mode"], mode)
+            self.assertEqual(unit["result"]["location"], "at " + units[name].address)
 
     def test_a_unit_that_does_not_answer_fails_with_the_tools_message(self):
         units = {"room1": self.unit("gone1")}
@@ -172,6 +174,49 @@ class CollectionTest(unittest.TestCase):
             self.assertFalse(again[name]["changed"], again[name])
             self.assertEqual(again[name]["units"][0]["result"]["summary"], "unchanged")
             self.assertEqual(len(self.writes(unit)), written[name], name)
+
+    def firmware(self, version, device="ZN-CV3200"):
+        image = os.path.join(self.work, "image.bin")
+        with open(image, "wb") as f:
+            f.write(bytes(range(256)) * 8)
+        path = os.path.join(self.work, "%s-%s.znf" % (device, version))
+        subprocess.run([ARGS.cvctl, "pack", image, "--device", device, "--firmware-version", version,
+                        "--date", "2026-11-30", "-o", path], check=True, stdout=subprocess.DEVNULL)
+        return path
+
+    def test_firmware_is_flashed_once_and_check_mode_sends_nothing_after_identification(self):
+        newer = self.firmware("2.13")
+        units = {"room1": self.unit("fw1"), "room2": self.unit("fw2")}
+        task = [{"corvane.devices.cv_firmware": {"path": newer, "tcp": ["{{ cv_tcp }}"]}}]
+        self.cvctl(units["room1"], "info")
+        identifying = set(units["room1"].sent_commands())
+
+        checked = self.results(self.play(units, task, extra=["--check"]))
+        for name, unit in units.items():
+            self.assertTrue(checked[name]["changed"], checked[name])
+            self.assertEqual(checked[name]["units"][0]["result"]["outcome"], "would update")
+            self.assertLessEqual(set(unit.sent_commands()), identifying, name)
+
+        first = self.results(self.play(units, task))
+        for name, unit in units.items():
+            self.assertTrue(first[name]["changed"], first[name])
+            result = first[name]["units"][0]["result"]
+            self.assertEqual((result["outcome"], result["previousVersion"], result["version"]),
+                             ("updated", "2.10", "2.13"))
+            self.assertIn("(DownFW)", unit.sent_commands())
+        sent = {name: len(unit.sent_commands()) for name, unit in units.items()}
+
+        again = self.results(self.play(units, task))
+        for name, unit in units.items():
+            self.assertFalse(again[name]["changed"], again[name])
+            self.assertEqual(again[name]["units"][0]["result"]["outcome"], "up to date")
+            self.assertLessEqual(set(unit.sent_commands()[sent[name]:]), identifying, name)
+
+        older = self.results(self.play(units, [{"corvane.devices.cv_firmware": {
+            "path": self.firmware("2.03"), "tcp": ["{{ cv_tcp }}"]}}]))
+        self.assertTrue(older["room1"]["failed"])
+        self.assertEqual(older["room1"]["rc"], 6)
+        self.assertIn("older than the unit's 2.13", older["room1"]["msg"])
 
     def test_a_unit_of_the_other_model_fails_alone_with_the_tools_message(self):
         template = self.room_template()

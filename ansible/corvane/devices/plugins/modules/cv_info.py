@@ -54,9 +54,13 @@ units:
       description: Why the unit could not be read; empty when it was.
       type: str
     result:
-      description: What the unit said of itself (deviceName, unitName, firmwareVersion, mode, ...).
+      description: >-
+        What the unit said of itself (deviceName, unitName, firmwareVersion, releaseDate, clock),
+        the program it runs (mode, C(application) or C(boot loader)) and where it was found
+        (location).
       type: dict
-      sample: {"deviceName": "ZN-CV3200", "firmwareVersion": "2.10", "unitName": "ROOM 101"}
+      sample: {"deviceName": "ZN-CV3200", "firmwareVersion": "2.10", "unitName": "ROOM 101",
+               "mode": "application", "location": "at 192.168.0.239:23"}
 rc:
   description: cvctl's exit status; for many units, the worst unit's.
   returned: always
