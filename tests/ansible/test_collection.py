@@ -246,6 +246,13 @@ class CollectionTest(unittest.TestCase):
             self.assertIn("EXAMPLES", done.stdout)
             self.assertIn("RETURN VALUES", done.stdout)
 
+    def test_the_example_playbook_reads(self):
+        examples = os.path.join(HERE, "..", "..", "ansible", "examples")
+        done = subprocess.run(["ansible-playbook", "--syntax-check", "-i", os.path.join(examples, "inventory.yml"),
+                               os.path.join(examples, "site_a.yml")], env=self.environment(),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout)
+
     def test_ansible_test_sanity_offline(self):
         # The sanity tests that need nothing from the network; the others install linters with pip.
         tests = ["compile", "future-import-boilerplate", "metaclass-boilerplate", "shebang", "line-endings",

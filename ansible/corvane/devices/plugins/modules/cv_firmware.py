@@ -110,8 +110,8 @@ CHANGING_OUTCOMES = ("updated", "would update", "would reinstall", "would instal
 
 
 def main():
-    spec = dict(TARGET_ARGUMENT_SPEC)
-    spec.update(
+    arguments = dict(TARGET_ARGUMENT_SPEC)
+    arguments.update(
         path=dict(type="path"),
         fetch=dict(type="bool", default=False),
         fetch_dir=dict(type="path", default="/var/tmp"),
@@ -120,7 +120,7 @@ def main():
         allow_older=dict(type="bool", default=False),
         log=dict(type="path"),
     )
-    module = AnsibleModule(argument_spec=spec,
+    module = AnsibleModule(argument_spec=arguments,
                            mutually_exclusive=TARGET_MUTUALLY_EXCLUSIVE + [("path", "fetch")],
                            required_one_of=[("path", "fetch")],
                            supports_check_mode=True)

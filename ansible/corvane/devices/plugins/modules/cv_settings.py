@@ -104,14 +104,14 @@ def difference(units):
 
 
 def main():
-    spec = dict(TARGET_ARGUMENT_SPEC)
-    spec.update(
+    arguments = dict(TARGET_ARGUMENT_SPEC)
+    arguments.update(
         src=dict(type="path", required=True),
         with_network=dict(type="bool", default=False),
         with_name=dict(type="bool", default=False),
         log=dict(type="path"),
     )
-    module = AnsibleModule(argument_spec=spec, mutually_exclusive=TARGET_MUTUALLY_EXCLUSIVE,
+    module = AnsibleModule(argument_spec=arguments, mutually_exclusive=TARGET_MUTUALLY_EXCLUSIVE,
                            supports_check_mode=True)
     params = module.params
     args = ["restore", params["src"]]
