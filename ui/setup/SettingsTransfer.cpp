@@ -379,6 +379,9 @@ void CSettingsTransfer::Write(bool withName, bool withNetwork) {
                        Say(progress);
                        w.Begin(m_values);
                        post();
+                       // Delivered now, so that Done is judged on the sequence the request starts
+                       // and not on the engine's idleness before it.
+                       if (auto* loop = dynamic_cast<QObject*>(&m_context.loop)) QCoreApplication::sendPostedEvents(loop);
                      },
                      [this, &w, engineIdle, restarting] {
                        if (!w.Done(m_values, engineIdle(), restarting())) return false;

@@ -3,6 +3,8 @@
 // exactly that on "Okay", nothing on "Cancel" or when the file is refused.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -180,6 +182,9 @@ TEST_F(SettingsFilesTest, LoadListsExactlyTheDifferencesAndWritesOnlyThoseOnOkay
     return 0;
   });
   // The tabs show what was written, with their check marks.
+  auto* rs232 = m_bench.Tab<gui::CSetupRS232>();
+  EXPECT_EQ(static_cast<QComboBox*>(rs232->Controls().Widget(gui::CSetupRS232::kLineIds[0]))->currentIndex(), 2);
+  EXPECT_TRUE(rs232->Controls().Widget(gui::CSetupRS232::kCheckIds[0])->isVisibleTo(rs232));
   auto* ir = m_bench.Tab<gui::CSetupIrTx>();
   EXPECT_EQ(static_cast<QSlider*>(ir->Controls().Widget(gui::COutputLevelTab::kSliderIds[2]))->value(), 95);
   EXPECT_TRUE(ir->Controls().Widget(gui::COutputLevelTab::kCheckIds[2])->isVisibleTo(ir));
@@ -195,6 +200,41 @@ TEST_F(SettingsFilesTest, LoadListsExactlyTheDifferencesAndWritesOnlyThoseOnOkay
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(static_cast<QPlainTextEdit*>(dialog->Controls().Widget(gui::CSettingsChangesDlg::kListId))->toPlainText().count('\n'), 1);
   QTest::mouseClick(static_cast<QPushButton*>(dialog->Controls().Widget(gui::CSettingsChangesDlg::kCancel)), Qt::LeftButton);
+}
+
+// Ticked, the name goes first and the network last, with its apply and the unit's restart.
+TEST_F(SettingsFilesTest, TheTickedNameAndNetworkAreWrittenFirstAndLast) {
+  ASSERT_TRUE(m_bench.ToTabs());
+  UnitSettings wanted = Saved("before.json");
+  wanted.unitName = "Hall";
+  wanted.irMode = 0;
+  wanted.ip = {10, 1, 2, 99};
+  m_bench.ClearReceived();
+  gui::CSettingsChangesDlg* dialog = Load(wanted);
+  ASSERT_NE(dialog, nullptr);
+  for (int id : {gui::CSettingsChangesDlg::kWithNameId, gui::CSettingsChangesDlg::kWithNetworkId}) {
+    auto* box = static_cast<QCheckBox*>(dialog->Controls().Widget(id));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));  // on the box itself
+    ASSERT_TRUE(box->isChecked());
+  }
+  QTest::mouseClick(static_cast<QPushButton*>(dialog->Controls().Widget(gui::CSettingsChangesDlg::kOkay)), Qt::LeftButton);
+  auto* transfer = m_bench.Frame().findChild<gui::CSettingsTransfer*>();
+  ASSERT_NE(transfer, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Writes().size() >= 7 && !transfer->Busy(); }))
+      << ::testing::PrintToString(Writes()) << " " << m_bench.Frame().StatusText().toStdString() << " "
+      << ::testing::PrintToString(m_bench.Harness().MessageBoxes());
+  const auto writes = Writes();
+  ASSERT_EQ(writes.size(), 7u) << ::testing::PrintToString(writes);
+  EXPECT_EQ(writes[0], "(SaveUN<Hall            >)");
+  EXPECT_EQ(writes[1], "(SaveIC<0>)");
+  EXPECT_EQ(writes[2], "(SaveIP<0A010263>)");
+  EXPECT_EQ(writes[6], "(AppNET)");
+  m_bench.Server().WithUnit([](CSimUnit& u) {
+    EXPECT_EQ(u.UnitName(), "Hall            ");
+    EXPECT_EQ(u.IrControlMode(), 0);
+    EXPECT_EQ(u.Network().ip, (std::array<std::uint8_t, 4>{10, 1, 2, 99}));
+    return 0;
+  });
 }
 
 TEST_F(SettingsFilesTest, CancelWritesNothing) {
