@@ -97,10 +97,7 @@ void CSettingsTransfer::Run(std::vector<Step> steps, std::function<void()> finis
 
 void CSettingsTransfer::Poll() {
   if (m_steps.empty()) return;
-  if (m_linkLost != m_lostAtStart || m_frame.StatusText().toStdString() == kStatusDisconnected) {
-    Fail(Tr("the link to the unit was lost").toStdString());
-    return;
-  }
+  // Done is judged before the link: the network's apply lets the unit go once it is done.
   while (!m_steps.empty() && m_steps.front().done()) {
     m_steps.pop_front();
     m_idlePolls = 0;
@@ -111,7 +108,11 @@ void CSettingsTransfer::Poll() {
     if (auto finished = std::move(m_finished)) finished();
     return;
   }
-  if (++m_idlePolls > kStepPolls) Fail(Tr("the unit did not answer in time").toStdString());
+  if (m_linkLost != m_lostAtStart || m_frame.StatusText().toStdString() == kStatusDisconnected) {
+    Fail(Tr("the link to the unit was lost").toStdString());
+  } else if (++m_idlePolls > kStepPolls) {
+    Fail(Tr("the unit did not answer in time").toStdString());
+  }
 }
 
 void CSettingsTransfer::EndRun() {
@@ -295,7 +296,6 @@ void CSettingsTransfer::OnFileDone() {
                    m_wanted.model + ", the unit is a " + m_unit.deviceName);
     return;
   }
-  m_tabBefore = Tabs()->currentIndex();
   Run(ReadAllSteps(QT_TRANSLATE_NOOP("SettingsTransfer", "Comparing with the unit: %1 (%2 of %3)")), [this] { Compare(); });
 }
 

@@ -6,7 +6,6 @@
 // read and written on a worker thread. Progress goes to the frame's status line.
 #include <QAction>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -26,7 +25,6 @@ class CSetupMain;
 class CSetupSub1;
 class CSetupSub2;
 class CMainTabCtrl;
-class CSettingsChangesDlg;
 
 inline constexpr const char* kSaveSettingsText = QT_TRANSLATE_NOOP("SettingsTransfer", "Save settings...");
 inline constexpr const char* kLoadSettingsText = QT_TRANSLATE_NOOP("SettingsTransfer", "Load settings...");
@@ -91,7 +89,7 @@ class CSettingsTransfer final : public QObject {
   std::function<void()> m_finished;
   int m_lostAtStart = 0;
   int m_idlePolls = 0;
-  int m_tabBefore = -1;
+  int m_tabBefore = -1;  // the tab shown when a save began
 
   std::shared_ptr<FileJob> m_file;
   UnitSettings m_wanted, m_current;
