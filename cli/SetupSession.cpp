@@ -109,19 +109,9 @@ CHeadlessPage& CSetupSession::TabPage(int tab) {
 
 ExitCode CSetupSession::ReadTab(int tab, std::string& error) {
   TabPage(tab);
-  TabValues& v = m_values;
-  std::function<bool()> done;
-  switch (tab) {
-    case kTabNetwork: v.port.reset(); done = [&v] { return v.port.has_value(); }; break;
-    case kTabRs232: v.ic.reset(); done = [&v] { return v.ic.has_value(); }; break;
-    case kTabIr: v.ir[7].reset(); done = [&v] { return v.ir[7].has_value(); }; break;
-    case kTabRs232Out: v.rs232Out[7].reset(); done = [&v] { return v.rs232Out[7].has_value(); }; break;
-    case kTabTrigger: v.trigger[7].reset(); done = [&v] { return v.trigger[7].has_value(); }; break;
-    case kTabSensor: v.ssm[7].reset(); done = [&v] { return v.ssm[7].has_value(); }; break;
-    default: v.irSensor.reset(); done = [&v] { return v.irSensor.has_value(); }; break;
-  }
+  ForgetTabRead(tab, m_values);
   m_tabHost->Post(UM_TAB_SELECTED, static_cast<WParam>(tab));
-  return Wait(done, error);
+  return Wait([this, tab] { return TabRead(tab, m_values); }, error);
 }
 
 void CSetupSession::Post(int tab, unsigned id, WParam wParam, LParam lParam) {

@@ -10,19 +10,14 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
 #include "cli/HeadlessWindows.h"
-#include "cli/TabValues.h"
+#include "protocol/settings/SettingsTabs.h"
+#include "protocol/settings/TabValues.h"
 #include "cli/UnitLinks.h"
 #include "msg/qt/QtMessageLoop.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/setup/SetupEngine.h"
 
 namespace cv::cli {
-
-// Tab numbers as the engine knows them.
-enum TabIndex : int {
-  kTabNetwork = 0, kTabRs232 = 1, kTabIr = 2, kTabRs232Out = 3, kTabTrigger = 4, kTabSensor = 5,
-  kTabStatus = 6,
-};
 
 class CSetupSession {
  public:

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/Report.h"
-#include "cli/TabValues.h"
+#include "protocol/settings/TabValues.h"
 
 namespace cv::cli {
 

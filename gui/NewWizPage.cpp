@@ -28,7 +28,10 @@ bool CNewWizPage::Create(CNewWizDialog& frame) {
   if (!CreatePageWindow()) return false;
   m_created = true;
   if (frame.Loop()) {
-    m_link.Attach(*frame.Loop(), frame.EngineWindow(), [this](const Message& msg) { OnEngineMessage(msg); });
+    m_link.Attach(*frame.Loop(), frame.EngineWindow(), [this](const Message& msg) {
+      OnEngineMessage(msg);
+      if (m_watcher) m_watcher(msg);
+    });
   }
   OnInitDialog();
   return OnPageCreated();

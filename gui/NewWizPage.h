@@ -40,6 +40,12 @@ class CNewWizPage : public QWidget {
   // controls, bound in OnBindControls.
   const CControlMap& Controls() const { return m_controls; }
 
+  // Sees every message the page is handed, after the page has handled it (a tool that reads
+  // what the engine tells the page; a reply text is only valid during the call).
+  void WatchMessages(CLoopLink::Handler watcher) { m_watcher = std::move(watcher); }
+  // Posts a request as the page's own, for a tool that works the page's requests.
+  void PostRequest(unsigned id, WParam wParam = 0, LParam lParam = 0) const { Post(id, wParam, lParam); }
+
  protected:
   // The page's controls have just been built: the page binds its typed controls here, once.
   virtual void OnBindControls(const CControlMap& /*controls*/) {}
@@ -73,6 +79,7 @@ class CNewWizPage : public QWidget {
   CNewWizDialog* m_frame = nullptr;
   CControlMap m_controls;
   CLoopLink m_link;
+  CLoopLink::Handler m_watcher;
 };
 
 }  // namespace cv::gui

@@ -153,6 +153,12 @@ void COutputLevelTab::WriteOne(int channel) {
   Post(m_member.saveOne, static_cast<WParam>(channel), LevelsParam());
 }
 
+void COutputLevelTab::SetAndWrite(int channel, int level) {
+  if (!m_ready || channel < 0 || channel >= 8) return;
+  m_ui.rows[static_cast<std::size_t>(channel)].slider->setValue(level);
+  WriteOne(channel);
+}
+
 void COutputLevelTab::WriteAll() {
   if (!m_ready) return;
   m_ready = false;

@@ -67,6 +67,10 @@ class COutputLevelTab : public CSetupTab {
 
   COutputLevelTab(const OutputTabMember& member, CGuiContext& context);
 
+  // Puts channel's slider at level and presses its "Set", as a user would; nothing happens
+  // before the unit's values are shown.
+  void SetAndWrite(int channel, int level);
+
  protected:
   void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;

@@ -202,6 +202,14 @@ void CSetupActiveSensor::OnSet(int channel) {
   Post(UM_SAVE_SENSOR, static_cast<WParam>(channel), static_cast<LParam>(PassBuffer(&record.unit)));
 }
 
+void CSetupActiveSensor::SetAndWrite(int channel, const SensorChannelSettings& settings) {
+  if (!m_ready || !IsChannel(static_cast<WParam>(channel))) return;
+  m_records[static_cast<std::size_t>(channel)].unit = settings;
+  SelectModeEntry(channel, settings.ssm);
+  ChannelModeStep(channel);
+  OnSet(channel);
+}
+
 void CSetupActiveSensor::OnWriteAll() {
   if (!m_ready) return;
   EnableWrites(false);

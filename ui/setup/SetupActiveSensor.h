@@ -78,6 +78,10 @@ class CSetupActiveSensor final : public CSetupTab {
 
   explicit CSetupActiveSensor(CGuiContext& context);
 
+  // Shows channel's mode and references as given and presses its "Set", as a user would;
+  // nothing happens before the unit's values are shown.
+  void SetAndWrite(int channel, const SensorChannelSettings& settings);
+
  protected:
   void OnBindControls(const CControlMap& map) override { m_ui = Bind(map); }
   void OnInitDialog() override;

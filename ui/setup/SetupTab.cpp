@@ -16,7 +16,10 @@ void CSetupTab::Create(QWidget& host, WindowId engineWindow, const CDialogUnits&
   m_controls = BuildControls(*this, m_template, units);
   MakeWhite(*this);
   OnBindControls(m_controls);
-  m_link.Attach(m_context.loop, engineWindow, [this](const Message& msg) { OnEngineMessage(msg); });
+  m_link.Attach(m_context.loop, engineWindow, [this](const Message& msg) {
+    OnEngineMessage(msg);
+    if (m_watcher) m_watcher(msg);
+  });
   OnInitDialog();
 }
 

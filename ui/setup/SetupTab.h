@@ -30,6 +30,12 @@ class CSetupTab : public QWidget {
   // controls, bound in OnBindControls.
   const CControlMap& Controls() const { return m_controls; }
 
+  // Sees every message the tab is handed, after the tab has handled it (a reply text is only
+  // valid during the call).
+  void WatchMessages(CLoopLink::Handler watcher) { m_watcher = std::move(watcher); }
+  // Posts a request as the tab's own, for a tool that works the tab's requests.
+  void PostRequest(unsigned id, WParam wParam = 0, LParam lParam = 0) const { Post(id, wParam, lParam); }
+
  protected:
   // The controls have just been built: the tab binds its typed controls here, once.
   virtual void OnBindControls(const CControlMap& /*controls*/) {}
@@ -50,6 +56,7 @@ class CSetupTab : public QWidget {
   WindowId m_engineWindow = 0;
   CControlMap m_controls;
   CLoopLink m_link;
+  CLoopLink::Handler m_watcher;
 };
 
 }  // namespace cv::gui

@@ -1,5 +1,6 @@
 #include "ui/setup/SetupWizard.h"
 
+#include "ui/setup/SettingsTransfer.h"
 #include "ui/setup/SetupSub1.h"
 #include "ui/setup/SetupSub2.h"
 
@@ -7,8 +8,11 @@ namespace cv::gui {
 
 CSetupMain* MakeSetupWizard(CGuiContext& context, QWidget* parent) {
   auto* frame = new CSetupMain(context, parent);
-  frame->AddPage(new CSetupSub1(context));
-  frame->AddPage(new CSetupSub2(context));
+  auto* unitPage = new CSetupSub1(context);
+  auto* tabPage = new CSetupSub2(context);
+  frame->AddPage(unitPage);
+  frame->AddPage(tabPage);
+  new CSettingsTransfer(context, *frame, *unitPage, *tabPage);  // a child of the frame
   return frame;
 }
 

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "shots/Shots.h"
+#include "protocol/settings/SettingsDocument.h"
 #include "ui/setup/MainTabCtrl.h"
+#include "ui/setup/SettingsChangesDlg.h"
 #include "ui/setup/SetupActiveSensor.h"
 #include "ui/setup/SetupOutputTabs.h"
 #include "ui/setup/SetupStatus.h"
@@ -144,6 +146,29 @@ const Register kStatus3200("setup-status-cv3200",
                            [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3200); });
 const Register kStatus3100("setup-status-cv3100",
                            [](test::CGuiHarness& h) { return StatusShot(h, SimModel::kCV3100); });
+
+// "Load settings...": a file that differs from the unit in a few settings, the name and the
+// network among them.
+const Register kLoadSettings("setup-load-settings", [](test::CGuiHarness&) {
+  UnitSettings unit;
+  unit.model = "ZN-CV3200";
+  unit.unitName = "Room 12";
+  unit.ip = {192, 168, 1, 20};
+  unit.tcpPort = 5000;
+  for (auto& family : unit.outputs) family.fill(50);
+  UnitSettings file = unit;
+  file.unitName = "Room 14";
+  file.ip = {192, 168, 1, 22};
+  file.rs232Mode = 2;
+  file.line = {4, 0, 2, 1, 1};
+  file.outputs[kOutputIr][2] = 95;
+  file.outputs[kOutputTrigger][7] = 120;
+  file.sensors[4] = {2, 7, 16, 29};
+  auto* dialog = new gui::CSettingsChangesDlg(DiffSettings(unit, file), nullptr);
+  dialog->show();
+  test::WaitFor([] { return false; }, 200);
+  return dialog;
+});
 
 }  // namespace
 }  // namespace cv::shots

@@ -1,8 +1,8 @@
-#include "cli/TabValues.h"
+#include "protocol/settings/TabValues.h"
 
 #include "msg/Messages.h"
 
-namespace cv::cli {
+namespace cv {
 namespace {
 
 std::string WText(const Message& msg) { return std::string(ReplyText(msg.wParam)); }
@@ -80,4 +80,4 @@ void TabValues::Take(const Message& msg, UnitInfo& unit, int& linkLost) {
   }
 }
 
-}  // namespace cv::cli
+}  // namespace cv

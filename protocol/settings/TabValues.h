@@ -8,7 +8,7 @@
 
 #include "msg/Message.h"
 
-namespace cv::cli {
+namespace cv {
 
 struct UnitInfo {
   std::string deviceName, unitName, bootloaderVersion, firmwareVersion, fpgaVersion, releaseDate,
@@ -44,4 +44,4 @@ struct TabValues {
   void Take(const Message& msg, UnitInfo& unit, int& linkLost);
 };
 
-}  // namespace cv::cli
+}  // namespace cv
