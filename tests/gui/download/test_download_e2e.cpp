@@ -136,15 +136,17 @@ TEST(DownloadWizardEndToEnd, UpdatesAUnitOnAPseudoTerminalHoldingTheSleepLockMea
   EXPECT_EQ(DescriptorsOn(unit->SlavePath()), simulatorsOwn + 1);
   ASSERT_TRUE(OnFilePageWith(w, file));
   ExpectFilePage(w, device, file);
-  int looks = 0;
+  // The lock is asked for without waiting, so the first looks may come before logind answers;
+  // once held, it must stay held until the transfer ends.
   int lockedLooks = 0;
+  int gaps = 0;
   ASSERT_TRUE(RunOnProgressPage(w, [&] {
-    ++looks;
     if (logind.AnyHeld()) ++lockedLooks;
+    else if (lockedLooks > 0) ++gaps;
   }));
   ExpectCompleted(w, *unit, image);
-  EXPECT_GT(looks, 0);
-  EXPECT_EQ(lockedLooks, looks) << "the lock is held for the whole transfer";
+  EXPECT_GT(lockedLooks, 0) << "the lock is taken for the transfer";
+  EXPECT_EQ(gaps, 0) << "the lock is held for the rest of the transfer";
   EXPECT_EQ(logind.Taken(), 1) << "one lock for the one transfer";
   EXPECT_EQ(logind.LastWhat(), "sleep:idle");
   EXPECT_FALSE(logind.AnyHeld()) << "released at completion";
