@@ -18,6 +18,7 @@ find_package(Threads REQUIRED)
 # QtCore only because the message layer's folder also names its Qt loop; it is never built here.
 find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(CURL REQUIRED)
+find_package(CLI11 REQUIRED CONFIG)  # cvsim's command line, in the simulated unit's library
 
 foreach(dir msg link files protocol sim)
   add_subdirectory(${dir} EXCLUDE_FROM_ALL)
